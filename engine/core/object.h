@@ -1,0 +1,64 @@
+#pragma once
+// Every scene object and component is an Object with a generation-checked id, so that a
+// handle (Ref<T>) to it reads as empty once it is destroyed, instead of dangling.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct ObjectId {
+  uint32_t index = 0;  // 0 is never used: a default id is empty
+  uint32_t generation = 0;
+  constexpr bool operator==(const ObjectId&) const = default;
+  constexpr bool Empty() const { return index == 0; }
+};
+
+class Object {
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  ObjectId Id() const { return _id; }
+
+  /// The live object with this id, or nullptr once it has been destroyed.
+  static Object* Resolve(ObjectId id);
+  /// How many objects are alive (for leak checks in tests).
+  static size_t LiveCount();
+
+ protected:
+  Object();
+
+ private:
+  ObjectId _id;
+};
+
+/// A handle to an object that may be destroyed. Reads as empty (nullptr) once the object
+/// is gone. Copying and comparing are cheap; Get() is one table look-up.
+template <class T>
+class Ref {
+ public:
+  constexpr Ref() = default;
+  constexpr Ref(std::nullptr_t) {}
+  Ref(T* object) : _id(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}
+
+  T* Get() const {
+    Object* o = Object::Resolve(_id);
+    return o ? static_cast<T*>(o) : nullptr;
+  }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Ref& other) const { return _id == other._id; }
+  bool operator==(const T* other) const { return Get() == other; }
+  /// True when this handle was never set (as opposed to set and since destroyed).
+  bool Unset() const { return _id.Empty(); }
+  ObjectId Id() const { return _id; }
+
+ private:
+  ObjectId _id;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/testing/test_world.h"
+
+#include <cmath>
+
+namespace engine::testing {
+
+TestWorld::TestWorld(double frameSeconds)
+    : _engine(std::make_unique<Engine>()), _frameSeconds(frameSeconds) {}
+
+TestWorld::~TestWorld() = default;
+
+void TestWorld::Step(int frames) {
+  for (int i = 0; i < frames; ++i) _engine->Frame(_frameSeconds);
+}
+
+void TestWorld::Simulate(double seconds) {
+  const int frames = static_cast<int>(std::ceil(seconds / _frameSeconds - 1e-9));
+  Step(frames);
+}
+
+void TestWorld::Press(Vec2 pixels, bool touch, int finger) {
+  if (touch) _engine->GetInput().QueueTouchDown(finger, pixels);
+  else _engine->GetInput().QueueMouseButton(0, true, pixels);
+}
+
+void TestWorld::Move(Vec2 pixels, bool touch, int finger) {
+  if (touch) _engine->GetInput().QueueTouchMove(finger, pixels);
+  else _engine->GetInput().QueueMouseMove(pixels);
+}
+
+void TestWorld::Release(Vec2 pixels, bool touch, int finger) {
+  if (touch) _engine->GetInput().QueueTouchUp(finger, pixels);
+  else _engine->GetInput().QueueMouseButton(0, false, pixels);
+}
+
+void TestWorld::Tap(Vec2 pixels, bool touch) {
+  Press(pixels, touch);
+  Step();
+  Release(pixels, touch);
+  Step();
+}
+
+}  // namespace engine::testing

@@ -1,0 +1,42 @@
+#pragma once
+// A headless world for tests and tools: owns an Engine, steps frames at a fixed frame
+// time and feeds pointer input in screen pixels (origin bottom-left).
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace engine::testing {
+
+class TestWorld {
+ public:
+  explicit TestWorld(double frameSeconds = 1.0 / 60.0);
+  ~TestWorld();
+
+  Engine& GetEngine() { return *_engine; }
+  Engine* operator->() { return _engine.get(); }
+
+  /// Runs `frames` frames of the fixed frame time.
+  void Step(int frames = 1);
+  /// Runs frames until at least `seconds` of real time have passed.
+  void Simulate(double seconds);
+  double FrameSeconds() const { return _frameSeconds; }
+
+  SceneObject* Spawn(std::string name, SceneObject* parent = nullptr) {
+    return _engine->CreateObject(std::move(name), parent);
+  }
+
+  // Pointer input (the left mouse button, or a finger with touch = true).
+  void Press(Vec2 pixels, bool touch = false, int finger = 0);
+  void Move(Vec2 pixels, bool touch = false, int finger = 0);
+  void Release(Vec2 pixels, bool touch = false, int finger = 0);
+  /// Press, one frame, release, one frame.
+  void Tap(Vec2 pixels, bool touch = false);
+
+ private:
+  std::unique_ptr<Engine> _engine;
+  double _frameSeconds;
+};
+
+}  // namespace engine::testing

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+# BRAKKON_SANITIZE=ON builds into build-asan with AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+
+build_dir=build
+flags=(-DBRAKKON_WERROR="${BRAKKON_WERROR:-OFF}")
+if [ "${BRAKKON_SANITIZE:-OFF}" = "ON" ]; then
+  build_dir=build-asan
+  flags+=(-DBRAKKON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+fi
+
+cmake -S . -B "$build_dir" -G Ninja "${flags[@]}"
+cmake --build "$build_dir" -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
