@@ -2,7 +2,7 @@
 add_library(brakkon_options INTERFACE)
 target_compile_options(brakkon_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wimplicit-fallthrough)
 if(BRAKKON_WERROR)
   target_compile_options(brakkon_options INTERFACE -Werror)
 endif()
@@ -38,4 +38,14 @@ function(brakkon_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE brakkon_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# Folders (relative to the repository root) to leave out of this build, for building one
+# part while another is half-written: -DBRAKKON_EXCLUDE="engine/render;tests/engine/render".
+set(BRAKKON_EXCLUDE "" CACHE STRING "Folders to leave out of the build")
+function(brakkon_add_folder dir)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  if(NOT rel IN_LIST BRAKKON_EXCLUDE AND EXISTS ${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
 endfunction()

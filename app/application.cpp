@@ -1,0 +1,70 @@
+#include "app/application.h"
+
+#include <chrono>
+
+#include "app/registration.h"
+#include "engine/content/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+namespace brakkon::app {
+
+Application::Application(const Options& options) : _options(options) {}
+
+Application::~Application() {
+  // Scenes go before the content cache and the systems they talk to.
+  _engine.reset();
+  engine::Resources::SetCurrent(nullptr);
+  _resources.reset();
+}
+
+bool Application::Start() {
+  if (!_options.logFile.empty() && !engine::Log::SetFile(_options.logFile)) {
+    std::fprintf(stderr, "cannot write the log file %s\n", _options.logFile.c_str());
+    return false;
+  }
+  engine::Random::Global().Seed(_options.seed);
+  _engine = std::make_unique<engine::Engine>();
+  RegisterComponentTypes();
+  AddSystems(*_engine, _options);
+
+  const auto root = engine::FindAssetsRoot(_options.assetsDir, "");
+  _resources = std::make_unique<engine::Resources>(*_engine, root);
+  engine::Resources::SetCurrent(_resources.get());
+  if (std::string error = _resources->RegisterScenes(); !error.empty()) {
+    engine::Log::Error(error);
+    return false;
+  }
+  std::string scene = _options.scene;
+  if (scene.empty()) scene = _engine->GetScenes().NameOfBuildIndex(0);
+  if (!_engine->GetScenes().IsRegistered(scene)) {
+    engine::Log::Error("no scene named '" + scene + "' in " + root.string() +
+                       "/Scenes/build.json");
+    return false;
+  }
+  engine::Log::Info("Starting scene '" + scene + "'");
+  return _engine->GetScenes().LoadSceneNow(scene);
+}
+
+int Application::Run() {
+  if (!Start()) return 1;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  int frames = 0;
+  while (!_engine->QuitRequested()) {
+    double seconds = _options.frameSeconds;
+    if (!_options.headless) {
+      const auto now = Clock::now();
+      seconds = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    _engine->Frame(seconds);
+    ++frames;
+    if (_options.frames > 0 && frames >= _options.frames) break;
+  }
+  engine::Log::Info(engine::Log::Join("Stopped after ", frames, " frames"));
+  return 0;
+}
+
+}  // namespace brakkon::app

@@ -1,0 +1,38 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace brakkon::app {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  CLI::App cli{"Brakkon: a touch-driven physics sandbox. Pick a room and wreck it."};
+  cli.add_flag("--headless", o.headless, "Run without a window, sound or GPU");
+  cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::Range(0, 1000000000));
+  cli.add_option("--seed", o.seed, "Seed of the random numbers, so a run replays exactly");
+  cli.add_option("--scene", o.scene, "Scene to start in (default: the first in the build list)");
+  cli.add_option("--assets", o.assetsDir, "Content folder")->check(CLI::ExistingDirectory);
+  cli.add_option("--data-dir", o.dataDir, "Folder for settings and saved progress");
+  cli.add_option("--log", o.logFile, "Also write the log to this file");
+  cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file")
+      ->check([](const std::string& s) {
+        return s.size() > 4 && s.substr(s.size() - 4) == ".png" ? std::string{}
+                                                                : std::string{"must end in .png"};
+      });
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
+  cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(160, 16384));
+  cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 16384));
+  cli.add_option("--frame-time", o.frameSeconds, "Seconds per frame in headless runs")
+      ->check(CLI::Range(0.001, 1.0));
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  if (!o.screenshot.empty() && o.headless) {
+    std::fprintf(stderr, "--screenshot needs a window: leave out --headless\n");
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brakkon::app

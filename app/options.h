@@ -1,0 +1,31 @@
+#pragma once
+// The program's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace brakkon::app {
+
+struct Options {
+  bool headless = false;
+  /// Frames to run before quitting; 0 runs until the window closes or the game quits.
+  int frames = 0;
+  uint64_t seed = 1;
+  std::string scene;
+  std::string assetsDir;
+  std::string dataDir;
+  std::string logFile;
+  std::string screenshot;
+  bool fullscreen = false;
+  int width = 1280;
+  int height = 720;
+  /// Real seconds per frame in headless runs (fixed, so runs replay exactly).
+  double frameSeconds = 1.0 / 60.0;
+};
+
+/// Parses the command line. On a bad command line (or --help) returns the exit code to
+/// leave with, after printing the reason.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options);
+
+}  // namespace brakkon::app
