@@ -7,7 +7,24 @@ namespace engine::testing {
 TestWorld::TestWorld(double frameSeconds)
     : _engine(std::make_unique<Engine>()), _frameSeconds(frameSeconds) {}
 
-TestWorld::~TestWorld() = default;
+TestWorld::~TestWorld() {
+  _engine.reset();
+  if (_resources && Resources::Exists() && &Resources::Get() == _resources.get())
+    Resources::SetCurrent(nullptr);
+}
+
+Resources& TestWorld::UseAssets(const std::filesystem::path& root) {
+  _resources = std::make_unique<Resources>(*_engine, root);
+  Resources::SetCurrent(_resources.get());
+  return *_resources;
+}
+
+Loaded<SceneObject*> TestWorld::SpawnTemplate(std::string_view resourcePath, bool keepName) {
+  if (!_resources) UseAssets();
+  Loaded<SceneObject*> t = _resources->LoadTemplate(resourcePath);
+  if (t) t.value = _engine->Instantiate(*t.value, nullptr, keepName);
+  return t;
+}
 
 void TestWorld::Step(int frames) {
   for (int i = 0; i < frames; ++i) _engine->Frame(_frameSeconds);

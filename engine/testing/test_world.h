@@ -2,9 +2,11 @@
 // A headless world for tests and tools: owns an Engine, steps frames at a fixed frame
 // time and feeds pointer input in screen pixels (origin bottom-left).
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/content/resources.h"
 #include "engine/core/engine.h"
 
 namespace engine::testing {
@@ -27,6 +29,13 @@ class TestWorld {
     return _engine->CreateObject(std::move(name), parent);
   }
 
+  /// Reads content from this folder (default: the game's own assets) and makes it the
+  /// current Resources.
+  Resources& UseAssets(const std::filesystem::path& root = BRAKKON_SOURCE_ASSETS);
+  /// A live copy of the template at a resource path; fails the calling test's expectations
+  /// through the returned error when the file is broken.
+  Loaded<SceneObject*> SpawnTemplate(std::string_view resourcePath, bool keepName = true);
+
   // Pointer input (the left mouse button, or a finger with touch = true).
   void Press(Vec2 pixels, bool touch = false, int finger = 0);
   void Move(Vec2 pixels, bool touch = false, int finger = 0);
@@ -36,6 +45,7 @@ class TestWorld {
 
  private:
   std::unique_ptr<Engine> _engine;
+  std::unique_ptr<Resources> _resources;
   double _frameSeconds;
 };
 

@@ -1,0 +1,82 @@
+// The steady-state frame must not allocate: this binary counts every global allocation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/event.h"
+#include "engine/testing/test_world.h"
+
+namespace {
+std::atomic<size_t> gAllocations{0};
+}
+
+void* operator new(size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace engine::testing {
+namespace {
+
+inline Event<int> onTickE;
+
+class Ticker : public Component {
+  BRAKKON_COMPONENT(Ticker)
+ public:
+  int ticks = 0;
+  int heard = 0;
+  void OnEnable() override { onTickE.Subscribe(this, &Ticker::Hear); }
+  void OnDisable() override { onTickE.Unsubscribe(this, &Ticker::Hear); }
+  void Hear(int v) { heard += v; }
+  void Update() override {
+    ++ticks;
+    GetTransform().Rotate({0, 1, 0});
+    onTickE.Raise(1);
+  }
+  void FixedUpdate() override { GetTransform().Translate({0, 0.01f, 0}); }
+  Routine Pulse() {
+    for (;;) {
+      co_await WaitSeconds(0.1);
+      GetTransform().SetLocalScale(GetTransform().GetLocalScale() * 1.0001f);
+      co_await NextFrame();
+      co_await WaitPhysicsStep();
+    }
+  }
+  Routine Fuse() {
+    co_await WaitSeconds(0.05);
+    co_await WaitEndOfFrame();
+  }
+};
+
+TEST(FrameAllocationTest, SteadyStateFrameAllocatesNothing) {
+  TestWorld world(1.0 / 60.0);
+  std::vector<Ticker*> tickers;
+  for (int i = 0; i < 200; ++i) {
+    SceneObject* parent = world.Spawn("p");
+    auto* t = world.Spawn("c", parent)->AddComponent<Ticker>();
+    tickers.push_back(t);
+  }
+  world.Step();
+  for (Ticker* t : tickers) t->StartRoutine(t->Pulse());
+  // Warm-up: routines started and finished every frame reuse their frames after this.
+  for (int i = 0; i < 30; ++i) {
+    tickers[static_cast<size_t>(i)]->StartRoutine(tickers[static_cast<size_t>(i)]->Fuse());
+    world.Step();
+  }
+  const size_t before = gAllocations.load();
+  for (int i = 0; i < 120; ++i) {
+    tickers[static_cast<size_t>(i)]->StartRoutine(tickers[static_cast<size_t>(i)]->Fuse());
+    world.Step();
+  }
+  EXPECT_EQ(gAllocations.load() - before, 0u);
+  EXPECT_EQ(tickers[0]->ticks, 151);
+  EXPECT_EQ(tickers[0]->heard, 151 * 200);
+}
+
+}  // namespace
+}  // namespace engine::testing
