@@ -119,6 +119,24 @@ const TypeInfo& TypeOf() {
       t.hooks |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
       t.hooks |= kHookLateUpdate;
+    using CollisionHook = void (Component::*)(const Collision&);
+    using TriggerHook = void (Component::*)(Collider&);
+    constexpr bool collisionStay = !std::is_same_v<decltype(&T::OnCollisionStay), CollisionHook>;
+    constexpr bool triggerStay = !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook>;
+    if constexpr (collisionStay) t.hooks |= kHookCollisionStay;
+    if constexpr (triggerStay) t.hooks |= kHookTriggerStay;
+    if constexpr (collisionStay ||
+                  !std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHook>)
+      t.hooks |= kHookCollision;
+    if constexpr (triggerStay || !std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>)
+      t.hooks |= kHookTrigger;
+    if constexpr (!std::is_same_v<decltype(&T::OnJointBreak), void (Component::*)(float)>)
+      t.hooks |= kHookJointBreak;
+    if constexpr (!std::is_same_v<decltype(&T::OnParticleCollision),
+                                  void (Component::*)(SceneObject&)>)
+      t.hooks |= kHookParticleCollision;
     return t;
   }();
   return info;

@@ -19,6 +19,12 @@ enum ComponentHook : uint32_t {
   kHookUpdate = 1u << 0,
   kHookFixedUpdate = 1u << 1,
   kHookLateUpdate = 1u << 2,
+  kHookCollision = 1u << 3,       // overrides any of OnCollisionEnter / Stay / Exit
+  kHookTrigger = 1u << 4,         // overrides any of OnTriggerEnter / Stay / Exit
+  kHookJointBreak = 1u << 5,      // overrides OnJointBreak
+  kHookCollisionStay = 1u << 6,   // overrides OnCollisionStay
+  kHookTriggerStay = 1u << 7,     // overrides OnTriggerStay
+  kHookParticleCollision = 1u << 8,  // overrides OnParticleCollision
 };
 
 struct TypeInfo {
