@@ -1,10 +1,14 @@
 #include "app/application.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include "app/registration.h"
+#include "app/script.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 
@@ -17,6 +21,7 @@ Application::~Application() {
   _engine.reset();
   engine::Resources::SetCurrent(nullptr);
   _resources.reset();
+  engine::EventLog::Close();
 }
 
 bool Application::Start() {
@@ -29,6 +34,26 @@ bool Application::Start() {
   RegisterComponentTypes();
   AddSystems(*_engine, _options);
 
+  if (!_options.eventLog.empty()) {
+    std::string error;
+    if (!engine::EventLog::Open(_options.eventLog, error)) {
+      engine::Log::Error(error);
+      return false;
+    }
+  }
+  if (!_options.script.empty()) {
+    std::ifstream in(_options.script);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto runner = std::make_unique<ScriptRunner>(*_engine, ScreenSize);
+    AddScriptSteps(*runner);
+    if (std::string error = runner->Load(text.str(), _options.script); !error.empty()) {
+      engine::Log::Error(error);
+      return false;
+    }
+    _script = _engine->AddSystem(std::move(runner));
+  }
+
   const auto root = engine::FindAssetsRoot(_options.assetsDir, "");
   _resources = std::make_unique<engine::Resources>(*_engine, root);
   engine::Resources::SetCurrent(_resources.get());
@@ -39,8 +64,7 @@ bool Application::Start() {
   std::string scene = _options.scene;
   if (scene.empty()) scene = _engine->GetScenes().NameOfBuildIndex(0);
   if (!_engine->GetScenes().IsRegistered(scene)) {
-    engine::Log::Error("no scene named '" + scene + "' in " + root.string() +
-                       "/Scenes/build.json");
+    engine::Log::Error("no scene named '" + scene + "' in " + root.string() + "/Scenes/build.json");
     return false;
   }
   engine::Log::Info("Starting scene '" + scene + "'");
@@ -62,6 +86,8 @@ int Application::Run() {
     _engine->Frame(seconds);
     ++frames;
     if (_options.frames > 0 && frames >= _options.frames) break;
+    // A headless script run with no frame count ends once its last step has run.
+    if (_options.headless && _options.frames == 0 && _script && _script->Finished()) break;
   }
   engine::Log::Info(engine::Log::Join("Stopped after ", frames, " frames"));
   return 0;

@@ -13,6 +13,8 @@ class Resources;
 
 namespace brakkon::app {
 
+class ScriptRunner;
+
 class Application {
  public:
   explicit Application(const Options& options);
@@ -27,6 +29,7 @@ class Application {
   Options _options;
   std::unique_ptr<engine::Engine> _engine;
   std::unique_ptr<engine::Resources> _resources;
+  ScriptRunner* _script = nullptr;
 };
 
 }  // namespace brakkon::app

@@ -7,7 +7,8 @@ namespace brakkon::app {
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Brakkon: a touch-driven physics sandbox. Pick a room and wreck it."};
   cli.add_flag("--headless", o.headless, "Run without a window, sound or GPU");
-  cli.add_option("--frames", o.frames, "Quit after this many frames")->check(CLI::Range(0, 1000000000));
+  cli.add_option("--frames", o.frames, "Quit after this many frames")
+      ->check(CLI::Range(0, 1000000000));
   cli.add_option("--seed", o.seed, "Seed of the random numbers, so a run replays exactly");
   cli.add_option("--scene", o.scene, "Scene to start in (default: the first in the build list)");
   cli.add_option("--assets", o.assetsDir, "Content folder")->check(CLI::ExistingDirectory);
@@ -18,6 +19,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         return s.size() > 4 && s.substr(s.size() - 4) == ".png" ? std::string{}
                                                                 : std::string{"must end in .png"};
       });
+  cli.add_option("--script", o.script, "Run the steps of this JSON script")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--log-events", o.eventLog, "Write one JSON line per game event to this file");
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(160, 16384));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 16384));

@@ -17,6 +17,8 @@ struct Options {
   std::string dataDir;
   std::string logFile;
   std::string screenshot;
+  std::string script;
+  std::string eventLog;
   bool fullscreen = false;
   int width = 1280;
   int height = 720;

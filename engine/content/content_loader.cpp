@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 bool IsObjectKey(std::string_view key) {
-  static constexpr std::string_view keys[] = {"name",     "tag",      "layer",    "active",
-                                              "position", "rotation", "scale",    "components",
+  static constexpr std::string_view keys[] = {"name",     "tag",      "layer",     "active",
+                                              "position", "rotation", "scale",     "components",
                                               "children", "template", "overrides", "comment"};
   for (std::string_view k : keys)
     if (k == key) return true;
@@ -50,8 +50,10 @@ class Loader final : public LoadContext {
     }
     std::string name = defaultName;
     if (auto n = node.Find("name"); n.Exists()) {
-      if (auto s = n.AsString()) name = *s;
-      else Error("\"name\" must be a string");
+      if (auto s = n.AsString())
+        name = *s;
+      else
+        Error("\"name\" must be a string");
     }
     _objectPath = savedPath.empty() ? name : savedPath + "/" + name;
 
@@ -81,8 +83,10 @@ class Loader final : public LoadContext {
       }
     }
     if (auto ov = node.Find("overrides"); ov.Exists()) {
-      if (!node.Find("template").Exists()) Error("\"overrides\" needs a \"template\"");
-      else ApplyOverrides(*object, ov);
+      if (!node.Find("template").Exists())
+        Error("\"overrides\" needs a \"template\"");
+      else
+        ApplyOverrides(*object, ov);
     }
     _objectPath = savedPath;
     return object;
@@ -176,17 +180,23 @@ class Loader final : public LoadContext {
 
   void ApplyObjectKeys(SceneObject& object, const ContentNode& node) {
     if (auto n = node.Find("tag"); n.Exists()) {
-      if (auto s = n.AsString()) object.SetTag(*s);
-      else Error("\"tag\" must be a string");
+      if (auto s = n.AsString())
+        object.SetTag(*s);
+      else
+        Error("\"tag\" must be a string");
     }
     if (auto n = node.Find("layer"); n.Exists()) {
       auto v = n.AsInteger();
-      if (!v || *v < 0 || *v > 31) Error("\"layer\" must be a whole number from 0 to 31");
-      else object.SetLayer(static_cast<int>(*v));
+      if (!v || *v < 0 || *v > 31)
+        Error("\"layer\" must be a whole number from 0 to 31");
+      else
+        object.SetLayer(static_cast<int>(*v));
     }
     if (auto n = node.Find("active"); n.Exists()) {
-      if (auto b = n.AsBool()) object.SetActive(*b);
-      else Error("\"active\" must be true or false");
+      if (auto b = n.AsBool())
+        object.SetActive(*b);
+      else
+        Error("\"active\" must be true or false");
     }
     Transform& t = object.GetTransform();
     auto vec = [&](const char* key, auto apply) {
@@ -236,8 +246,10 @@ class Loader final : public LoadContext {
       if (key == "type") return;
       PushField(type.name + "." + key);
       if (key == "enabled") {
-        if (auto b = value.AsBool()) component.SetEnabled(*b);
-        else Error("expected true or false, found " + value.KindName());
+        if (auto b = value.AsBool())
+          component.SetEnabled(*b);
+        else
+          Error("expected true or false, found " + value.KindName());
       } else if (const FieldInfo* f = type.fields->Find(key)) {
         f->kind->Load(f->address(self), value, *this);
       } else {
@@ -300,7 +312,8 @@ class Loader final : public LoadContext {
 std::string JoinErrors(const std::vector<std::string>& errors) {
   std::string out;
   const size_t shown = std::min<size_t>(errors.size(), 10);
-  for (size_t i = 0; i < shown; ++i) out += (i ? "\n" : "") + errors[i];
+  for (size_t i = 0; i < shown; ++i)
+    out += (i ? "\n" : "") + errors[i];
   if (errors.size() > shown) out += "\n(" + std::to_string(errors.size() - shown) + " more)";
   return out;
 }

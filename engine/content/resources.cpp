@@ -42,9 +42,15 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 Resources::Resources(Engine& engine, std::filesystem::path root)
     : _engine(engine), _root(std::move(root)) {}
 
-Resources& Resources::Get() { return *gResources; }
-bool Resources::Exists() { return gResources != nullptr; }
-void Resources::SetCurrent(Resources* resources) { gResources = resources; }
+Resources& Resources::Get() {
+  return *gResources;
+}
+bool Resources::Exists() {
+  return gResources != nullptr;
+}
+void Resources::SetCurrent(Resources* resources) {
+  gResources = resources;
+}
 
 std::optional<std::filesystem::path> Resources::Resolve(std::string_view resourcePath) const {
   if (!IsSafeResourcePath(resourcePath)) return std::nullopt;
@@ -82,8 +88,8 @@ Loaded<SceneObject*> Resources::LoadTemplate(std::string_view resourcePath) {
   }
   auto file = Resolve(resourcePath);
   if (!file) {
-    result.error = "no content file for \"" + std::string(resourcePath) + "\" under " +
-                   _root.string();
+    result.error =
+        "no content file for \"" + std::string(resourcePath) + "\" under " + _root.string();
     return result;
   }
   auto text = ReadFile(*file);
@@ -130,7 +136,8 @@ std::string Resources::BuildScene(std::string_view resourcePath) {
   SceneObject* live = _engine.Instantiate(*t.value, nullptr, /*keepName=*/true);
   _engine.DestroyImmediate(t.value);
   std::vector<Transform*> roots(live->GetTransform().Children());
-  for (Transform* r : roots) r->SetParent(nullptr, true);
+  for (Transform* r : roots)
+    r->SetParent(nullptr, true);
   _engine.DestroyImmediate(live);
   return {};
 }

@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #if !defined(NDEBUG) || defined(BRAKKON_ASSERTS)
-#define BRAKKON_ASSERT(cond, message)                                                      \
-  do {                                                                                     \
-    if (!(cond)) {                                                                         \
+#define BRAKKON_ASSERT(cond, message)                                                       \
+  do {                                                                                      \
+    if (!(cond)) {                                                                          \
       std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", __FILE__, __LINE__, #cond, \
-                   message);                                                               \
-      std::abort();                                                                        \
-    }                                                                                      \
+                   message);                                                                \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (false)
 #else
 #define BRAKKON_ASSERT(cond, message) \

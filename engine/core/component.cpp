@@ -8,10 +8,18 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return _owner->GetTransform(); }
-Engine& Component::GetEngine() const { return _owner->GetEngine(); }
-const std::string& Component::GetTag() const { return _owner->GetTag(); }
-bool Component::CompareTag(std::string_view tag) const { return _owner->CompareTag(tag); }
+Transform& Component::GetTransform() const {
+  return _owner->GetTransform();
+}
+Engine& Component::GetEngine() const {
+  return _owner->GetEngine();
+}
+const std::string& Component::GetTag() const {
+  return _owner->GetTag();
+}
+bool Component::CompareTag(std::string_view tag) const {
+  return _owner->CompareTag(tag);
+}
 
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
@@ -35,8 +43,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   return GetEngine().GetRoutines().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { GetEngine().GetRoutines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+  GetEngine().GetRoutines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { GetEngine().GetRoutines().StopAll(this); }
+void Component::StopAllRoutines() {
+  GetEngine().GetRoutines().StopAll(this);
+}
 
 }  // namespace engine

@@ -125,8 +125,7 @@ const TypeInfo& TypeOf() {
     constexpr bool triggerStay = !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook>;
     if constexpr (collisionStay) t.hooks |= kHookCollisionStay;
     if constexpr (triggerStay) t.hooks |= kHookTriggerStay;
-    if constexpr (collisionStay ||
-                  !std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook> ||
+    if constexpr (collisionStay || !std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook> ||
                   !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHook>)
       t.hooks |= kHookCollision;
     if constexpr (triggerStay || !std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook> ||

@@ -4,13 +4,27 @@
 
 namespace engine {
 
-bool ContentNode::IsNull() const { return !_value || _value->is_null(); }
-bool ContentNode::IsBool() const { return _value && _value->is_boolean(); }
-bool ContentNode::IsNumber() const { return _value && _value->is_number(); }
-bool ContentNode::IsInteger() const { return _value && _value->is_number_integer(); }
-bool ContentNode::IsString() const { return _value && _value->is_string(); }
-bool ContentNode::IsArray() const { return _value && _value->is_array(); }
-bool ContentNode::IsObject() const { return _value && _value->is_object(); }
+bool ContentNode::IsNull() const {
+  return !_value || _value->is_null();
+}
+bool ContentNode::IsBool() const {
+  return _value && _value->is_boolean();
+}
+bool ContentNode::IsNumber() const {
+  return _value && _value->is_number();
+}
+bool ContentNode::IsInteger() const {
+  return _value && _value->is_number_integer();
+}
+bool ContentNode::IsString() const {
+  return _value && _value->is_string();
+}
+bool ContentNode::IsArray() const {
+  return _value && _value->is_array();
+}
+bool ContentNode::IsObject() const {
+  return _value && _value->is_object();
+}
 
 std::string ContentNode::KindName() const {
   if (!_value) return "nothing";
@@ -74,6 +88,8 @@ ContentNode ContentNode::MemberValue(size_t i) const {
   return ContentNode(&*it);
 }
 
-std::string ContentNode::Dump() const { return _value ? _value->dump() : "null"; }
+std::string ContentNode::Dump() const {
+  return _value ? _value->dump() : "null";
+}
 
 }  // namespace engine

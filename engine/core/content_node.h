@@ -33,14 +33,15 @@ class ContentNode {
   std::optional<int64_t> AsInteger() const;
   std::optional<std::string> AsString() const;
 
-  size_t Size() const;                         // array length or object member count
-  ContentNode At(size_t index) const;          // array element
+  size_t Size() const;                           // array length or object member count
+  ContentNode At(size_t index) const;            // array element
   ContentNode Find(std::string_view key) const;  // object member, or an empty node
   /// Calls visit(key, value) for each member of an object, in key order.
   template <class F>
   void ForEachMember(F&& visit) const {
     const size_t n = Size();
-    for (size_t i = 0; i < n; ++i) visit(MemberKey(i), MemberValue(i));
+    for (size_t i = 0; i < n; ++i)
+      visit(MemberKey(i), MemberValue(i));
   }
   std::string MemberKey(size_t i) const;
   ContentNode MemberValue(size_t i) const;

@@ -53,7 +53,9 @@ Engine& Engine::Get() {
   return *gCurrent;
 }
 
-bool Engine::Exists() { return gCurrent != nullptr; }
+bool Engine::Exists() {
+  return gCurrent != nullptr;
+}
 
 // ---- Objects ----
 
@@ -216,11 +218,13 @@ size_t Engine::ObjectCount() const {
       const Transform* t = stack.back();
       stack.pop_back();
       ++n;
-      for (const Transform* c : t->Children()) stack.push_back(c);
+      for (const Transform* c : t->Children())
+        stack.push_back(c);
     }
   };
   ForEachSceneRoot(count);
-  for (SceneObject* t : _templates) count(*t);
+  for (SceneObject* t : _templates)
+    count(*t);
   return n;
 }
 
@@ -308,8 +312,10 @@ void Engine::ListRun(ComponentList& list, int32_t Component::*slot, F&& call) {
 // ---- Destruction ----
 
 void Engine::DestroyNow(Object* target) {
-  if (auto* so = dynamic_cast<SceneObject*>(target)) DestroyObjectNow(*so);
-  else if (auto* c = dynamic_cast<Component*>(target)) DestroyComponentNow(*c);
+  if (auto* so = dynamic_cast<SceneObject*>(target))
+    DestroyObjectNow(*so);
+  else if (auto* c = dynamic_cast<Component*>(target))
+    DestroyComponentNow(*c);
 }
 
 void Engine::DestroyObjectNow(SceneObject& object) {
@@ -324,7 +330,8 @@ void Engine::DestroyObjectNow(SceneObject& object) {
   std::vector<SceneObject*> tree;
   tree.push_back(&object);
   for (size_t i = 0; i < tree.size(); ++i)
-    for (Transform* child : tree[i]->_transform->Children()) tree.push_back(&child->GetSceneObject());
+    for (Transform* child : tree[i]->_transform->Children())
+      tree.push_back(&child->GetSceneObject());
   for (SceneObject* o : tree) {
     o->_destroyQueued = true;
     for (size_t i = 0; i < o->_components.size(); ++i) {
@@ -338,8 +345,10 @@ void Engine::DestroyObjectNow(SceneObject& object) {
     }
   }
   if (!Object::Resolve(id)) return;
-  if (Transform* parent = object._transform->GetParent()) parent->RemoveChild(object._transform);
-  else object.DetachFromSceneRoots();
+  if (Transform* parent = object._transform->GetParent())
+    parent->RemoveChild(object._transform);
+  else
+    object.DetachFromSceneRoots();
   object._transform->_parent = nullptr;
   DeleteTree(&object);
 }
@@ -398,7 +407,8 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::DestroyScene(Scene& scene) {
-  while (!scene._roots.empty()) DestroyObjectNow(*scene._roots.back());
+  while (!scene._roots.empty())
+    DestroyObjectNow(*scene._roots.back());
 }
 
 // ---- The frame ----
@@ -413,8 +423,11 @@ void Engine::Frame(double realSeconds) {
   c._gameTime += c._deltaTime;
   _routines.SetClocks(c._frameCount, c._gameTime, c._unscaledTime);
 
+  for (auto& s : _systems)
+    s->OnBeforeInput();
   _input.BeginFrame();
-  for (auto& s : _systems) s->OnBeginFrame();
+  for (auto& s : _systems)
+    s->OnBeginFrame();
   RunPendingStarts();
 
   // Physics steps, as many as the game time that accrued allows.
@@ -426,7 +439,8 @@ void Engine::Frame(double realSeconds) {
     c._inFixedStep = true;
     _routines.SetClocks(c._frameCount, c._fixedTime, c._unscaledTime);
     ListRun(_fixed, &Component::_fixedSlot, [](Component& comp) { comp.FixedUpdate(); });
-    for (auto& s : _systems) s->OnPhysicsStep(static_cast<float>(step));
+    for (auto& s : _systems)
+      s->OnPhysicsStep(static_cast<float>(step));
     _routines.ResumeDue(WaitKind::PhysicsStep);
     c._inFixedStep = false;
     RunPendingStarts();
@@ -437,10 +451,13 @@ void Engine::Frame(double realSeconds) {
   ListRun(_update, &Component::_updateSlot, [](Component& comp) { comp.Update(); });
   _routines.ResumeDue(WaitKind::NextFrame);
   ListRun(_late, &Component::_lateSlot, [](Component& comp) { comp.LateUpdate(); });
-  for (auto& s : _systems) s->OnLateFrame();
-  for (auto& s : _systems) s->OnDraw();
+  for (auto& s : _systems)
+    s->OnLateFrame();
+  for (auto& s : _systems)
+    s->OnDraw();
   _routines.ResumeDue(WaitKind::EndOfFrame);
-  for (auto& s : _systems) s->OnEndFrame();
+  for (auto& s : _systems)
+    s->OnEndFrame();
   FlushDestroyed();
   _scenes->ProcessPendingLoad();
 }
@@ -448,14 +465,30 @@ void Engine::Frame(double realSeconds) {
 // ---- Time shortcuts ----
 
 namespace Time {
-float DeltaTime() { return Engine::Get().GetClock().DeltaTime(); }
-float UnscaledDeltaTime() { return Engine::Get().GetClock().UnscaledDeltaTime(); }
-double GameTime() { return Engine::Get().GetClock().GameTime(); }
-double UnscaledTime() { return Engine::Get().GetClock().UnscaledTime(); }
-float TimeScale() { return Engine::Get().GetClock().TimeScale(); }
-void SetTimeScale(float scale) { Engine::Get().GetClock().SetTimeScale(scale); }
-float FixedDeltaTime() { return Engine::Get().GetClock().FixedDeltaTime(); }
-uint64_t FrameCount() { return Engine::Get().GetClock().FrameCount(); }
+float DeltaTime() {
+  return Engine::Get().GetClock().DeltaTime();
+}
+float UnscaledDeltaTime() {
+  return Engine::Get().GetClock().UnscaledDeltaTime();
+}
+double GameTime() {
+  return Engine::Get().GetClock().GameTime();
+}
+double UnscaledTime() {
+  return Engine::Get().GetClock().UnscaledTime();
+}
+float TimeScale() {
+  return Engine::Get().GetClock().TimeScale();
+}
+void SetTimeScale(float scale) {
+  Engine::Get().GetClock().SetTimeScale(scale);
+}
+float FixedDeltaTime() {
+  return Engine::Get().GetClock().FixedDeltaTime();
+}
+uint64_t FrameCount() {
+  return Engine::Get().GetClock().FrameCount();
+}
 }  // namespace Time
 
 }  // namespace engine

@@ -25,6 +25,9 @@ namespace engine {
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  /// At the very start of the frame, before input is read: the place to queue input
+  /// events (a script, a replay) that this frame should see.
+  virtual void OnBeforeInput() {}
   /// After input, before anything else in the frame.
   virtual void OnBeginFrame() {}
   /// One fixed step of `dt` game seconds, after the components' FixedUpdate.
@@ -94,7 +97,8 @@ class Engine {
   /// Components of type T in the loaded scenes (not templates), in hierarchy order.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-    ForEachSceneRoot([&](SceneObject& root) { root.GetComponentsInChildren(out, includeInactive); });
+    ForEachSceneRoot(
+        [&](SceneObject& root) { root.GetComponentsInChildren(out, includeInactive); });
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -184,7 +188,8 @@ template <class F>
 void Engine::ForEachSceneRoot(F&& visit) const {
   // Copy-free walk: roots are not added or removed while a search runs.
   for (Scene* s : {&_scenes->GetActiveScene(), &_scenes->GetPersistentScene()})
-    for (SceneObject* root : s->RootObjects()) visit(*root);
+    for (SceneObject* root : s->RootObjects())
+      visit(*root);
 }
 
 }  // namespace engine

@@ -33,8 +33,7 @@ void FieldList::LoadObject(void* object, const ContentNode& node, LoadContext& c
     const FieldInfo* f = Find(key);
     ctx.PushField(key);
     if (!f) {
-      ctx.Error(typeName.empty() ? "unknown field"
-                                 : "unknown field of " + std::string(typeName));
+      ctx.Error(typeName.empty() ? "unknown field" : "unknown field of " + std::string(typeName));
     } else {
       f->kind->Load(f->address(object), value, ctx);
     }
@@ -118,7 +117,8 @@ int64_t LoadEnumByName(const ContentNode& node, LoadContext& ctx, const std::str
     }
   }
   std::string allowed;
-  for (size_t i = 0; i < count; ++i) allowed += (i ? ", " : "") + std::string(names[i]);
+  for (size_t i = 0; i < count; ++i)
+    allowed += (i ? ", " : "") + std::string(names[i]);
   ctx.Error("unknown value \"" + s + "\" (allowed: " + allowed + ")");
   ok = false;
   return 0;
@@ -143,7 +143,9 @@ std::map<std::string, const TypeInfo*, std::less<>>& TypeTable() {
 }
 }  // namespace
 
-void ComponentTypes::Add(const TypeInfo& type) { TypeTable()[type.name] = &type; }
+void ComponentTypes::Add(const TypeInfo& type) {
+  TypeTable()[type.name] = &type;
+}
 
 const TypeInfo* ComponentTypes::Find(std::string_view name) {
   auto& t = TypeTable();
@@ -153,7 +155,8 @@ const TypeInfo* ComponentTypes::Find(std::string_view name) {
 
 std::vector<std::string> ComponentTypes::Names() {
   std::vector<std::string> names;
-  for (const auto& [name, type] : TypeTable()) names.push_back(name);
+  for (const auto& [name, type] : TypeTable())
+    names.push_back(name);
   return names;
 }
 

@@ -104,25 +104,25 @@ std::string DescribeFloat(double v);
 bool LoadNumber(const ContentNode& node, LoadContext& ctx, double& out);
 bool LoadInteger(const ContentNode& node, LoadContext& ctx, int64_t lo, int64_t hi, int64_t& out);
 bool LoadFloats(const ContentNode& node, LoadContext& ctx, float* out, size_t count);
-int64_t LoadEnumByName(const ContentNode& node, LoadContext& ctx,
-                       const std::string_view* names, const int64_t* values, size_t count,
-                       bool& ok);
+int64_t LoadEnumByName(const ContentNode& node, LoadContext& ctx, const std::string_view* names,
+                       const int64_t* values, size_t count, bool& ok);
 std::string DescribeObjectRef(const Object* o);
 }  // namespace detail
 
 template <>
 struct FieldCodec<bool> {
   static void Load(bool& f, const ContentNode& n, LoadContext& ctx) {
-    if (auto b = n.AsBool()) f = *b;
-    else ctx.Error("expected true or false, found " + n.KindName());
+    if (auto b = n.AsBool())
+      f = *b;
+    else
+      ctx.Error("expected true or false, found " + n.KindName());
   }
   static void Copy(bool& d, const bool& s, const CopyContext&) { d = s; }
   static std::string Describe(const bool& f) { return f ? "true" : "false"; }
 };
 
 template <class I>
-  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct FieldCodec<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldCodec<I> {
   static void Load(I& f, const ContentNode& n, LoadContext& ctx) {
     int64_t v;
     constexpr int64_t lo = static_cast<int64_t>(std::numeric_limits<I>::min());
@@ -136,7 +136,7 @@ struct FieldCodec<I> {
 };
 
 template <class F>
-  requires std::is_floating_point_v<F>
+requires std::is_floating_point_v<F>
 struct FieldCodec<F> {
   static void Load(F& f, const ContentNode& n, LoadContext& ctx) {
     double v;
@@ -149,23 +149,25 @@ struct FieldCodec<F> {
 template <>
 struct FieldCodec<std::string> {
   static void Load(std::string& f, const ContentNode& n, LoadContext& ctx) {
-    if (auto s = n.AsString()) f = *s;
-    else ctx.Error("expected a string, found " + n.KindName());
+    if (auto s = n.AsString())
+      f = *s;
+    else
+      ctx.Error("expected a string, found " + n.KindName());
   }
   static void Copy(std::string& d, const std::string& s, const CopyContext&) { d = s; }
   static std::string Describe(const std::string& f) { return "\"" + f + "\""; }
 };
 
 template <class V>
-  requires(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4> ||
-           std::is_same_v<V, Color>)
-struct FieldCodec<V> {
+requires(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4> ||
+         std::is_same_v<V, Color>) struct FieldCodec<V> {
   static constexpr size_t kCount = sizeof(V) / sizeof(float);
   static void Load(V& f, const ContentNode& n, LoadContext& ctx) {
     float values[kCount];
     if (!detail::LoadFloats(n, ctx, values, kCount)) return;
     float* dst = reinterpret_cast<float*>(&f);
-    for (size_t i = 0; i < kCount; ++i) dst[i] = values[i];
+    for (size_t i = 0; i < kCount; ++i)
+      dst[i] = values[i];
   }
   static void Copy(V& d, const V& s, const CopyContext&) { d = s; }
   static std::string Describe(const V& f) {
@@ -187,13 +189,11 @@ struct FieldCodec<Quat> {
     if (detail::LoadFloats(n, ctx, e, 3)) f = Quat::Euler(e[0], e[1], e[2]);
   }
   static void Copy(Quat& d, const Quat& s, const CopyContext&) { d = s; }
-  static std::string Describe(const Quat& f) {
-    return FieldCodec<Vec3>::Describe(f.EulerAngles());
-  }
+  static std::string Describe(const Quat& f) { return FieldCodec<Vec3>::Describe(f.EulerAngles()); }
 };
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
   using U = std::underlying_type_t<E>;
   static void Load(E& f, const ContentNode& n, LoadContext& ctx) {
@@ -249,15 +249,18 @@ struct FieldCodec<std::vector<T>> {
       d = s;
     } else {
       d.resize(s.size());
-      for (size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(d[i], s[i], ctx);
+      for (size_t i = 0; i < s.size(); ++i)
+        FieldCodec<T>::Copy(d[i], s[i], ctx);
     }
   }
   static std::string Describe(const std::vector<T>& f) {
     std::string out = "[";
     for (size_t i = 0; i < f.size(); ++i) {
       if (i) out += ", ";
-      if constexpr (std::is_same_v<T, bool>) out += f[i] ? "true" : "false";
-      else out += FieldCodec<T>::Describe(f[i]);
+      if constexpr (std::is_same_v<T, bool>)
+        out += f[i] ? "true" : "false";
+      else
+        out += FieldCodec<T>::Describe(f[i]);
     }
     return out + "]";
   }
@@ -281,7 +284,9 @@ template <class Owner>
 class FieldListBuilder;
 
 template <class T>
-concept DeclaresFields = requires(FieldListBuilder<T>& b) { T::DeclareFields(b); };
+concept DeclaresFields = requires(FieldListBuilder<T>& b) {
+  T::DeclareFields(b);
+};
 
 template <class R>
 const FieldList& FieldsOf();
@@ -295,14 +300,16 @@ struct RecordCodec {
     }
     FieldsOf<T>().LoadObject(&f, n, ctx, "");
   }
-  static void Copy(T& d, const T& s, const CopyContext& ctx) { FieldsOf<T>().CopyObject(&d, &s, ctx); }
+  static void Copy(T& d, const T& s, const CopyContext& ctx) {
+    FieldsOf<T>().CopyObject(&d, &s, ctx);
+  }
   static std::string Describe(const T& f) { return FieldsOf<T>().DescribeObject(&f); }
 };
 
 /// Plain records (structs with their own DeclareFields) are read from a JSON object.
 template <class T>
-  requires(DeclaresFields<T> && !std::is_base_of_v<Object, T>)
-struct FieldCodec<T> : RecordCodec<T> {};
+requires(DeclaresFields<T> && !std::is_base_of_v<Object, T>) struct FieldCodec<T> : RecordCodec<T> {
+};
 
 template <class M>
 class FieldKindOf final : public FieldKind {

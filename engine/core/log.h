@@ -14,10 +14,18 @@ void SetLevel(Level level);
 bool SetFile(const std::string& path);
 void Write(Level level, std::string_view message);
 
-inline void Debug(std::string_view m) { Write(Level::Debug, m); }
-inline void Info(std::string_view m) { Write(Level::Info, m); }
-inline void Warning(std::string_view m) { Write(Level::Warning, m); }
-inline void Error(std::string_view m) { Write(Level::Error, m); }
+inline void Debug(std::string_view m) {
+  Write(Level::Debug, m);
+}
+inline void Info(std::string_view m) {
+  Write(Level::Info, m);
+}
+inline void Warning(std::string_view m) {
+  Write(Level::Warning, m);
+}
+inline void Error(std::string_view m) {
+  Write(Level::Error, m);
+}
 
 /// Joins values into one line: Log::Info(Log::Join("Loaded ", count, " templates")).
 template <class... Args>

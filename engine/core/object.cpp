@@ -64,6 +64,8 @@ Object* Object::Resolve(ObjectId id) {
   return s.generation == id.generation ? s.object : nullptr;
 }
 
-size_t Object::LiveCount() { return TheRegistry().live; }
+size_t Object::LiveCount() {
+  return TheRegistry().live;
+}
 
 }  // namespace engine

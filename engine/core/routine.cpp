@@ -16,7 +16,8 @@ struct FramePool {
   std::array<std::vector<void*>, kClassCount> free;
   ~FramePool() {
     for (auto& list : free)
-      for (void* p : list) ::operator delete(p);
+      for (void* p : list)
+        ::operator delete(p);
   }
 };
 
@@ -36,7 +37,7 @@ void* AllocateRoutineFrame(size_t size) {
     list.pop_back();
     return p;
   }
-  return ::operator new(cls * kClassSize);
+  return ::operator new(cls* kClassSize);
 }
 
 void FreeRoutineFrame(void* p, size_t size) noexcept {
@@ -80,7 +81,9 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noe
 
 // ---- Scheduler ----
 
-RoutineScheduler::RoutineScheduler() { _active.reserve(64); }
+RoutineScheduler::RoutineScheduler() {
+  _active.reserve(64);
+}
 
 RoutineScheduler::~RoutineScheduler() {
   for (RoutineState* s : _active) {
@@ -116,8 +119,7 @@ void RoutineScheduler::BeginWait(RoutineState* state, WaitKind kind, double seco
   state->wait.kind = kind;
   state->wait.tick = _tick;
   state->wait.frame = _frame;
-  state->wait.until =
-      kind == WaitKind::RealSeconds ? _realTime + seconds : _gameTime + seconds;
+  state->wait.until = kind == WaitKind::RealSeconds ? _realTime + seconds : _gameTime + seconds;
 }
 
 void RoutineScheduler::Run(RoutineState* state) {

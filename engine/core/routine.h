@@ -127,22 +127,32 @@ struct WaitAwaiter {
   WaitKind kind;
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept { SetWait(h.promise().state, kind, seconds); }
+  void await_suspend(Routine::Handle h) const noexcept {
+    SetWait(h.promise().state, kind, seconds);
+  }
   void await_resume() const noexcept {}
 };
 }  // namespace detail
 
 /// Resumes after the next per-frame step.
-inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0}; }
+inline detail::WaitAwaiter NextFrame() {
+  return {WaitKind::NextFrame, 0};
+}
 /// Resumes once `seconds` of game time have passed (never in the same frame).
-inline detail::WaitAwaiter WaitSeconds(double seconds) { return {WaitKind::GameSeconds, seconds}; }
+inline detail::WaitAwaiter WaitSeconds(double seconds) {
+  return {WaitKind::GameSeconds, seconds};
+}
 /// Resumes once `seconds` of unscaled (real) time have passed.
 inline detail::WaitAwaiter WaitRealSeconds(double seconds) {
   return {WaitKind::RealSeconds, seconds};
 }
 /// Resumes after this frame has been drawn.
-inline detail::WaitAwaiter WaitEndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+inline detail::WaitAwaiter WaitEndOfFrame() {
+  return {WaitKind::EndOfFrame, 0};
+}
 /// Resumes after the next physics step.
-inline detail::WaitAwaiter WaitPhysicsStep() { return {WaitKind::PhysicsStep, 0}; }
+inline detail::WaitAwaiter WaitPhysicsStep() {
+  return {WaitKind::PhysicsStep, 0};
+}
 
 }  // namespace engine

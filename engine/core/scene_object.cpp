@@ -63,8 +63,10 @@ void SceneObject::RefreshActiveInHierarchy() {
       _transform->Children()[i]->GetSceneObject().RefreshActiveInHierarchy();
     return;
   }
-  if (should) Activate();
-  else Deactivate();
+  if (should)
+    Activate();
+  else
+    Deactivate();
 }
 
 void SceneObject::Activate() {

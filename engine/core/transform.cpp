@@ -17,7 +17,8 @@ void Transform::MarkDirty() {
     return;
   }
   _dirty = true;
-  for (Transform* c : _children) c->MarkDirty();
+  for (Transform* c : _children)
+    c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
@@ -78,13 +79,17 @@ const Mat4& Transform::GetLocalToWorldMatrix() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-  if (_parent) SetLocalPosition(_parent->InverseTransformPoint(p));
-  else SetLocalPosition(p);
+  if (_parent)
+    SetLocalPosition(_parent->InverseTransformPoint(p));
+  else
+    SetLocalPosition(p);
 }
 
 void Transform::SetRotation(const Quat& r) {
-  if (_parent) SetLocalRotation(_parent->GetRotation().Inverse() * r);
-  else SetLocalRotation(r);
+  if (_parent)
+    SetLocalRotation(_parent->GetRotation().Inverse() * r);
+  else
+    SetLocalRotation(r);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
@@ -100,15 +105,13 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
   // Undo translation, rotation, then scale (avoids inverting the full matrix).
   const Vec3 local = GetRotation().Inverse() * (p - GetPosition());
   const Vec3 s = GetLossyScale();
-  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
-          s.z != 0 ? local.z / s.z : 0};
+  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
 Vec3 Transform::InverseTransformVector(const Vec3& v) const {
   const Vec3 local = GetRotation().Inverse() * v;
   const Vec3 s = GetLossyScale();
-  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
-          s.z != 0 ? local.z / s.z : 0};
+  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
@@ -123,8 +126,10 @@ void Transform::Translate(const Vec3& delta, bool worldSpace) {
 
 void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
   const Quat q = Quat::Euler(eulerDegrees);
-  if (worldSpace) SetRotation(q * GetRotation());
-  else SetLocalRotation(_localRotation * q);
+  if (worldSpace)
+    SetRotation(q * GetRotation());
+  else
+    SetLocalRotation(_localRotation * q);
 }
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
@@ -144,8 +149,10 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vec3 worldScale = GetLossyScale();
 
   SceneObject& self = GetSceneObject();
-  if (_parent) _parent->RemoveChild(this);
-  else self.DetachFromSceneRoots();
+  if (_parent)
+    _parent->RemoveChild(this);
+  else
+    self.DetachFromSceneRoots();
   _parent = parent;
   if (parent) {
     parent->_children.push_back(this);
@@ -199,11 +206,14 @@ void Transform::SetSiblingIndex(int index) {
   siblings.insert(siblings.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::GetRoot() {
   Transform* t = this;
-  while (t->_parent) t = t->_parent;
+  while (t->_parent)
+    t = t->_parent;
   return t;
 }
 
@@ -234,7 +244,8 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::DetachChildren() {
-  while (!_children.empty()) _children.back()->SetParent(nullptr, true);
+  while (!_children.empty())
+    _children.back()->SetParent(nullptr, true);
 }
 
 }  // namespace engine

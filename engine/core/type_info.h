@@ -19,11 +19,11 @@ enum ComponentHook : uint32_t {
   kHookUpdate = 1u << 0,
   kHookFixedUpdate = 1u << 1,
   kHookLateUpdate = 1u << 2,
-  kHookCollision = 1u << 3,       // overrides any of OnCollisionEnter / Stay / Exit
-  kHookTrigger = 1u << 4,         // overrides any of OnTriggerEnter / Stay / Exit
-  kHookJointBreak = 1u << 5,      // overrides OnJointBreak
-  kHookCollisionStay = 1u << 6,   // overrides OnCollisionStay
-  kHookTriggerStay = 1u << 7,     // overrides OnTriggerStay
+  kHookCollision = 1u << 3,          // overrides any of OnCollisionEnter / Stay / Exit
+  kHookTrigger = 1u << 4,            // overrides any of OnTriggerEnter / Stay / Exit
+  kHookJointBreak = 1u << 5,         // overrides OnJointBreak
+  kHookCollisionStay = 1u << 6,      // overrides OnCollisionStay
+  kHookTriggerStay = 1u << 7,        // overrides OnTriggerStay
   kHookParticleCollision = 1u << 8,  // overrides OnParticleCollision
 };
 
@@ -39,14 +39,16 @@ struct TypeInfo {
 
 /// Puts this in the public part of every component class:
 ///   class RigidBody : public Component { BRAKKON_COMPONENT(RigidBody) ... };
-#define BRAKKON_COMPONENT(Type)                                   \
- public:                                                          \
-  using ThisComponentType = Type;                                 \
-  static constexpr std::string_view TypeName() { return #Type; } \
-  const ::engine::TypeInfo& GetType() const override {            \
-    return ::engine::TypeOf<Type>();                              \
-  }                                                               \
-                                                                  \
+#define BRAKKON_COMPONENT(Type)                        \
+ public:                                               \
+  using ThisComponentType = Type;                      \
+  static constexpr std::string_view TypeName() {       \
+    return #Type;                                      \
+  }                                                    \
+  const ::engine::TypeInfo& GetType() const override { \
+    return ::engine::TypeOf<Type>();                   \
+  }                                                    \
+                                                       \
  private:
 
 template <class T>

@@ -37,7 +37,9 @@ void Input::QueueTouchUp(int fingerId, Vec2 position) {
 void Input::QueueMouseButton(int button, bool down, Vec2 position) {
   _queue.push_back({down ? RawKind::MouseDown : RawKind::MouseUp, button, position});
 }
-void Input::QueueMouseMove(Vec2 position) { _queue.push_back({RawKind::MouseMove, 0, position}); }
+void Input::QueueMouseMove(Vec2 position) {
+  _queue.push_back({RawKind::MouseMove, 0, position});
+}
 void Input::QueueKey(Key key, bool down) {
   _queue.push_back({down ? RawKind::KeyDown : RawKind::KeyUp, static_cast<int>(key), {}});
 }

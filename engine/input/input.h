@@ -68,7 +68,16 @@ class Input {
   void BeginFrame();
 
  private:
-  enum class RawKind : uint8_t { TouchDown, TouchMove, TouchUp, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp };
+  enum class RawKind : uint8_t {
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    KeyDown,
+    KeyUp
+  };
   struct RawEvent {
     RawKind kind;
     int id;  // finger id, mouse button or key

@@ -27,7 +27,8 @@ Loaded<SceneObject*> TestWorld::SpawnTemplate(std::string_view resourcePath, boo
 }
 
 void TestWorld::Step(int frames) {
-  for (int i = 0; i < frames; ++i) _engine->Frame(_frameSeconds);
+  for (int i = 0; i < frames; ++i)
+    _engine->Frame(_frameSeconds);
 }
 
 void TestWorld::Simulate(double seconds) {
@@ -36,18 +37,24 @@ void TestWorld::Simulate(double seconds) {
 }
 
 void TestWorld::Press(Vec2 pixels, bool touch, int finger) {
-  if (touch) _engine->GetInput().QueueTouchDown(finger, pixels);
-  else _engine->GetInput().QueueMouseButton(0, true, pixels);
+  if (touch)
+    _engine->GetInput().QueueTouchDown(finger, pixels);
+  else
+    _engine->GetInput().QueueMouseButton(0, true, pixels);
 }
 
 void TestWorld::Move(Vec2 pixels, bool touch, int finger) {
-  if (touch) _engine->GetInput().QueueTouchMove(finger, pixels);
-  else _engine->GetInput().QueueMouseMove(pixels);
+  if (touch)
+    _engine->GetInput().QueueTouchMove(finger, pixels);
+  else
+    _engine->GetInput().QueueMouseMove(pixels);
 }
 
 void TestWorld::Release(Vec2 pixels, bool touch, int finger) {
-  if (touch) _engine->GetInput().QueueTouchUp(finger, pixels);
-  else _engine->GetInput().QueueMouseButton(0, false, pixels);
+  if (touch)
+    _engine->GetInput().QueueTouchUp(finger, pixels);
+  else
+    _engine->GetInput().QueueMouseButton(0, false, pixels);
 }
 
 void TestWorld::Tap(Vec2 pixels, bool touch) {

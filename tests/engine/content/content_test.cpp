@@ -168,8 +168,7 @@ struct BrokenCase {
   std::vector<std::string> mentions;  // each must appear in the error
 };
 
-class BrokenContentTest : public ContentTest,
-                          public ::testing::WithParamInterface<BrokenCase> {};
+class BrokenContentTest : public ContentTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenContentTest, IsRefusedWithFileObjectAndField) {
   const BrokenCase& c = GetParam();
@@ -178,7 +177,8 @@ TEST_P(BrokenContentTest, IsRefusedWithFileObjectAndField) {
   const size_t before = world->ObjectCount();
   Loaded<SceneObject*> t = resources.LoadTemplate("Broken/Case");
   ASSERT_FALSE(t);
-  for (const std::string& m : c.mentions) EXPECT_NE(t.error.find(m), std::string::npos) << t.error;
+  for (const std::string& m : c.mentions)
+    EXPECT_NE(t.error.find(m), std::string::npos) << t.error;
   EXPECT_EQ(world->ObjectCount(), before);  // nothing half-built is left behind
 }
 
@@ -186,32 +186,42 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenContentTest,
     ::testing::Values(
         BrokenCase{"BadJson", R"({"name": "x",)", {"Case.json", "not valid JSON"}},
-        BrokenCase{"UnknownComponent",
-                   R"({"name": "Box", "children": [{"name": "Lid", "components": [{"type": "Nope"}]}]})",
-                   {"Case.json", "Box/Lid", "unknown component \"Nope\""}},
-        BrokenCase{"UnknownField", R"({"name": "Box", "components": [{"type": "Gadget", "cuont": 1}]})",
+        BrokenCase{
+            "UnknownComponent",
+            R"({"name": "Box", "children": [{"name": "Lid", "components": [{"type": "Nope"}]}]})",
+            {"Case.json", "Box/Lid", "unknown component \"Nope\""}},
+        BrokenCase{"UnknownField",
+                   R"({"name": "Box", "components": [{"type": "Gadget", "cuont": 1}]})",
                    {"Box", "Gadget.cuont", "unknown field"}},
-        BrokenCase{"WrongType", R"({"name": "Box", "components": [{"type": "Gadget", "count": "three"}]})",
+        BrokenCase{"WrongType",
+                   R"({"name": "Box", "components": [{"type": "Gadget", "count": "three"}]})",
                    {"Box", "Gadget.count", "expected a whole number"}},
-        BrokenCase{"WrongNestedType",
-                   R"({"name": "Box", "components": [{"type": "Gadget", "blast": {"Radius": true}}]})",
-                   {"Gadget.blast.Radius", "expected a number"}},
-        BrokenCase{"BadEnum", R"({"name": "Box", "components": [{"type": "Gadget", "mode": "Warp"}]})",
+        BrokenCase{
+            "WrongNestedType",
+            R"({"name": "Box", "components": [{"type": "Gadget", "blast": {"Radius": true}}]})",
+            {"Gadget.blast.Radius", "expected a number"}},
+        BrokenCase{"BadEnum",
+                   R"({"name": "Box", "components": [{"type": "Gadget", "mode": "Warp"}]})",
                    {"Gadget.mode", "Warp", "Slow, Fast"}},
         BrokenCase{"DanglingReference",
                    R"({"name": "Box", "components": [{"type": "Gadget", "target": "Lid/Handle"}]})",
                    {"Box", "Gadget.target", "dangling reference \"Lid/Handle\""}},
-        BrokenCase{"MissingComponentAtReference",
-                   R"({"name": "Box", "children": [{"name": "Lid"}], "components": [{"type": "Gadget", "partner": "Lid"}]})",
-                   {"Gadget.partner", "\"Lid\" has no Gadget"}},
-        BrokenCase{"MissingTemplate", R"({"name": "Box", "children": [{"template": "Props/Nothing"}]})",
+        BrokenCase{
+            "MissingComponentAtReference",
+            R"({"name": "Box", "children": [{"name": "Lid"}], "components": [{"type": "Gadget", "partner": "Lid"}]})",
+            {"Gadget.partner", "\"Lid\" has no Gadget"}},
+        BrokenCase{"MissingTemplate",
+                   R"({"name": "Box", "children": [{"template": "Props/Nothing"}]})",
                    {"Box", "Props/Nothing"}},
-        BrokenCase{"TemplateCycle", R"({"name": "Box", "children": [{"template": "Props/Self"}]})",
+        BrokenCase{"TemplateCycle",
+                   R"({"name": "Box", "children": [{"template": "Props/Self"}]})",
                    {"refers back to itself"}},
-        BrokenCase{"UnsafePath", R"({"name": "Box", "children": [{"template": "../../etc/passwd"}]})",
+        BrokenCase{"UnsafePath",
+                   R"({"name": "Box", "children": [{"template": "../../etc/passwd"}]})",
                    {"not a valid resource path"}},
         BrokenCase{"BadLayer", R"({"name": "Box", "layer": 40})", {"Box", "layer"}},
-        BrokenCase{"UnknownKey", R"({"name": "Box", "postion": [0, 0, 0]})", {"unknown key \"postion\""}}),
+        BrokenCase{
+            "UnknownKey", R"({"name": "Box", "postion": [0, 0, 0]})", {"unknown key \"postion\""}}),
     [](const ::testing::TestParamInfo<BrokenCase>& p) { return p.param.name; });
 
 TEST_F(ContentTest, ScenesFromContentFilesLoadByNameAndIndex) {

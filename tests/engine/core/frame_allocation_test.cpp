@@ -17,8 +17,12 @@ void* operator new(size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace engine::testing {
 namespace {
@@ -62,7 +66,8 @@ TEST(FrameAllocationTest, SteadyStateFrameAllocatesNothing) {
     tickers.push_back(t);
   }
   world.Step();
-  for (Ticker* t : tickers) t->StartRoutine(t->Pulse());
+  for (Ticker* t : tickers)
+    t->StartRoutine(t->Pulse());
   // Warm-up: routines started and finished every frame reuse their frames after this.
   for (int i = 0; i < 30; ++i) {
     tickers[static_cast<size_t>(i)]->StartRoutine(tickers[static_cast<size_t>(i)]->Fuse());

@@ -25,7 +25,8 @@ TEST(RandomTest, WholeNumbersExcludeTheUpperBound) {
     ASSERT_LT(v, 5);
     ++seen[v];
   }
-  for (int s : seen) EXPECT_GT(s, 1500);
+  for (int s : seen)
+    EXPECT_GT(s, 1500);
   EXPECT_EQ(r.Range(3, 3), 3);
   EXPECT_EQ(r.Range(-2, -1), -2);
 }
@@ -43,7 +44,8 @@ TEST(RandomTest, FloatsIncludeBothEnds) {
   EXPECT_LT(lo, 1e-4f);
   EXPECT_GT(hi, 1 - 1e-4f);
   EXPECT_EQ(r.Range(2.0f, 2.0f), 2.0f);
-  for (int i = 0; i < 100; ++i) EXPECT_LE(r.InsideUnitSphere().Length(), 1.0001f);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_LE(r.InsideUnitSphere().Length(), 1.0001f);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST_F(RoutineTest, NextFrameCountsFrames) {
   runner->StartRoutine(runner->Frames(3));
   world.Step(5);
   std::vector<uint64_t> frames;
-  for (const auto& [w, f] : runner->marks) frames.push_back(f);
+  for (const auto& [w, f] : runner->marks)
+    frames.push_back(f);
   EXPECT_EQ(frames, (std::vector<uint64_t>{2, 3, 4}));
 }
 
@@ -105,8 +106,10 @@ TEST_F(RoutineTest, NestedRoutineRunsToItsEndFirst) {
   runner->StartRoutine(runner->Outer());
   world.Step(2);
   std::vector<std::string> order;
-  for (const auto& [w, f] : runner->marks) order.push_back(w);
-  EXPECT_EQ(order, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
+  for (const auto& [w, f] : runner->marks)
+    order.push_back(w);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
   EXPECT_EQ(FrameOf("outer-end"), 2u);
   EXPECT_EQ(world->GetRoutines().Count(), 0u);
 }

@@ -9,14 +9,20 @@ namespace {
 TEST(SceneTest, LoadReplacesTheSceneAndKeepsPersistentObjects) {
   TestWorld world;
   SceneManager& scenes = world->GetScenes();
-  scenes.Register("A", [](Engine& e, Scene&) {
-    e.CreateObject("fromA")->AddComponent<Recorder>()->label = "a";
-    return true;
-  }, 0);
-  scenes.Register("B", [](Engine& e, Scene&) {
-    e.CreateObject("fromB");
-    return true;
-  }, 1);
+  scenes.Register(
+      "A",
+      [](Engine& e, Scene&) {
+        e.CreateObject("fromA")->AddComponent<Recorder>()->label = "a";
+        return true;
+      },
+      0);
+  scenes.Register(
+      "B",
+      [](Engine& e, Scene&) {
+        e.CreateObject("fromB");
+        return true;
+      },
+      1);
   std::vector<std::string> loaded;
   std::vector<std::string> changed;
   scenes.onSceneLoadedE.Subscribe([&](Scene& s) { loaded.push_back(s.GetName()); });

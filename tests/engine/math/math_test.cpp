@@ -33,14 +33,12 @@ INSTANTIATE_TEST_SUITE_P(Angles, EulerTest,
                                            EulerCase{{0, 90, 0}, {1, 0, 0}},
                                            EulerCase{{90, 0, 0}, {0, -1, 0}},
                                            EulerCase{{0, 0, 90}, {0, 0, 1}},
-                                           EulerCase{{-30, 45, 10},
-                                                     {0.6123724f, 0.5f, 0.6123724f}},
+                                           EulerCase{{-30, 45, 10}, {0.6123724f, 0.5f, 0.6123724f}},
                                            EulerCase{{90, 30, 0}, {0, -1, 0}}));
 
 TEST(QuatTest, EulerAppliesZThenXThenY) {
-  const Quat composed =
-      Quat::AngleAxis(40, Vec3::Up()) * Quat::AngleAxis(20, Vec3::Right()) *
-      Quat::AngleAxis(10, Vec3::Forward());
+  const Quat composed = Quat::AngleAxis(40, Vec3::Up()) * Quat::AngleAxis(20, Vec3::Right()) *
+                        Quat::AngleAxis(10, Vec3::Forward());
   EXPECT_LT(Quat::Angle(composed, Quat::Euler(20, 40, 10)), 0.01f);
 }
 

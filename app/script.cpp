@@ -1,0 +1,141 @@
+#include "app/script.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/event_log.h"
+
+namespace brakkon::app {
+
+using engine::ContentNode;
+using engine::Vec2;
+
+struct ScriptRunner::Document {
+  nlohmann::json json;
+};
+
+namespace {
+
+std::string CheckPoint(const ContentNode& step) {
+  for (const char* key : {"x", "y"}) {
+    auto v = step.Find(key).AsNumber();
+    if (!v) return std::string("needs \"") + key + "\", a number from 0 to 1";
+    if (*v < 0 || *v > 1) return std::string("\"") + key + "\" must be from 0 to 1";
+  }
+  return {};
+}
+
+std::string NoCheck(const ContentNode&) {
+  return {};
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(engine::Engine& engine, std::function<Vec2()> screenSize)
+    : _engine(engine), _screenSize(std::move(screenSize)), _doc(std::make_unique<Document>()) {
+  AddKind("press", {CheckPoint,
+                    [](ScriptRunner& r, const ContentNode& s) {
+                      r._pointer = r.PointOf(s);
+                      r._engine.GetInput().QueueMouseButton(0, true, r._pointer);
+                    },
+                    true});
+  AddKind("move", {CheckPoint,
+                   [](ScriptRunner& r, const ContentNode& s) {
+                     r._pointer = r.PointOf(s);
+                     r._engine.GetInput().QueueMouseMove(r._pointer);
+                   },
+                   true});
+  AddKind("release", {[](const ContentNode& s) -> std::string {
+                        if (s.Find("x").Exists() || s.Find("y").Exists()) return CheckPoint(s);
+                        return {};
+                      },
+                      [](ScriptRunner& r, const ContentNode& s) {
+                        if (s.Find("x").Exists()) r._pointer = r.PointOf(s);
+                        r._engine.GetInput().QueueMouseButton(0, false, r._pointer);
+                      },
+                      true});
+  AddKind("tap", {CheckPoint,
+                  [](ScriptRunner& r, const ContentNode& s) {
+                    r._pointer = r.PointOf(s);
+                    r._engine.GetInput().QueueMouseButton(0, true, r._pointer);
+                    r.ReleaseNextFrame(r._pointer);
+                  },
+                  true});
+  AddKind("quit", {NoCheck, [](ScriptRunner& r, const ContentNode&) {
+                     engine::EventLog::Write("quit");
+                     r._engine.RequestQuit();
+                   }});
+}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::AddKind(std::string name, ScriptStepKind kind) {
+  _kinds[std::move(name)] = std::move(kind);
+}
+
+Vec2 ScriptRunner::PointOf(const ContentNode& step) const {
+  const Vec2 size = _screenSize();
+  return {static_cast<float>(*step.Find("x").AsNumber()) * size.x,
+          static_cast<float>(*step.Find("y").AsNumber()) * size.y};
+}
+
+void ScriptRunner::ReleaseNextFrame(Vec2 pixels) {
+  _releasePending = true;
+  _releaseAt = pixels;
+}
+
+std::string ScriptRunner::Load(const std::string& text, const std::string& fileName) {
+  try {
+    _doc->json = nlohmann::json::parse(text, nullptr, true, true);
+  } catch (const nlohmann::json::parse_error& e) {
+    return fileName + ": not valid JSON: " + e.what();
+  }
+  const ContentNode root(&_doc->json);
+  if (!root.IsArray()) return fileName + ": a script is a JSON array of steps";
+  std::vector<Step> steps;
+  double previous = 0;
+  for (size_t i = 0; i < root.Size(); ++i) {
+    const ContentNode s = root.At(i);
+    const std::string where = fileName + ": step " + std::to_string(i);
+    if (!s.IsObject()) return where + ": a step is an object";
+    auto kind = s.Find("do").AsString();
+    if (!kind) return where + ": needs \"do\", the kind of step";
+    auto it = _kinds.find(*kind);
+    if (it == _kinds.end()) {
+      std::string known;
+      for (const auto& [name, k] : _kinds)
+        known += (known.empty() ? "" : ", ") + name;
+      return where + ": unknown step \"" + *kind + "\" (known: " + known + ")";
+    }
+    double at = previous;
+    if (auto a = s.Find("at"); a.Exists()) {
+      auto v = a.AsNumber();
+      if (!v || *v < 0) return where + ": \"at\" must be a time in seconds, 0 or more";
+      at = *v;
+    }
+    if (std::string reason = it->second.check(s); !reason.empty())
+      return where + " (\"" + *kind + "\"): " + reason;
+    previous = at;
+    steps.push_back({at, *kind, i});
+  }
+  _steps = std::move(steps);
+  _next = 0;
+  return {};
+}
+
+void ScriptRunner::OnBeforeInput() {
+  if (_releasePending) {
+    _releasePending = false;
+    _engine.GetInput().QueueMouseButton(0, false, _releaseAt);
+    return;  // the release has this frame to itself
+  }
+  const double now = _engine.GetClock().GameTime();
+  const ContentNode root(&_doc->json);
+  while (_next < _steps.size() && _steps[_next].at <= now + 1e-9) {
+    const Step& step = _steps[_next++];
+    const ScriptStepKind& kind = _kinds.at(step.kind);
+    kind.run(*this, root.At(step.index));
+    if (kind.usesPointer || _releasePending) break;
+  }
+}
+
+}  // namespace brakkon::app
