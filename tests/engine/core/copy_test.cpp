@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/describe.h"
 #include "engine/testing/test_world.h"
 #include "recorder.h"
 
@@ -78,6 +79,23 @@ TEST(CopyTest, ReferencesIntoTheTreePointToTheCopy) {
 
   SceneObject* renamed = world->Instantiate(*tmpl);
   EXPECT_EQ(renamed->GetName(), "Weapon (Copy)");
+}
+
+TEST(CopyTest, DescriptionsComeFromTheSameFieldDeclarations) {
+  TestWorld world;
+  SceneObject* root = world.Spawn("Root");
+  SceneObject* child = world.Spawn("Barrel", root);
+  child->SetLayer(16);
+  auto* link = root->AddComponent<Linker>();
+  link->child = child;
+  link->tuning.radius = 2.5f;
+  const std::string text = DescribeTree(*root);
+  EXPECT_NE(text.find("Root position=[0, 0, 0]"), std::string::npos) << text;
+  EXPECT_NE(text.find("  - Linker {child: object Root/Barrel, recorder: none, outside: none, "
+                      "points: [], tuning: {radius: 2.5, effect: none}}"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  Barrel layer=16"), std::string::npos) << text;
 }
 
 TEST(CopyTest, CopyUnderParentKeepsLocalOrWorldValues) {
