@@ -1,0 +1,14 @@
+#include "services/service_types.h"
+
+#include "engine/core/type_info.h"
+#include "services/object_pool_manager.h"
+#include "services/poolable.h"
+
+namespace Brakkon {
+
+void RegisterServiceTypes() {
+  engine::ComponentTypes::Register<Poolable>();
+  engine::ComponentTypes::Register<ObjectPoolManager>();
+}
+
+}  // namespace Brakkon
