@@ -11,6 +11,8 @@
 #include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/settings_store.h"
 
 namespace brakkon::app {
 
@@ -29,10 +31,15 @@ bool Application::Start() {
     std::fprintf(stderr, "cannot write the log file %s\n", _options.logFile.c_str());
     return false;
   }
+  if (!_options.dataDir.empty()) engine::DataFolder::SetPath(_options.dataDir);
   engine::Random::Global().Seed(_options.seed);
   _engine = std::make_unique<engine::Engine>();
   RegisterComponentTypes();
-  AddSystems(*_engine, _options);
+  const auto root = engine::FindAssetsRoot(_options.assetsDir, "");
+  if (std::string error = AddSystems(*_engine, _options, root); !error.empty()) {
+    engine::Log::Error(error);
+    return false;
+  }
 
   if (!_options.eventLog.empty()) {
     std::string error;
@@ -54,7 +61,6 @@ bool Application::Start() {
     _script = _engine->AddSystem(std::move(runner));
   }
 
-  const auto root = engine::FindAssetsRoot(_options.assetsDir, "");
   _resources = std::make_unique<engine::Resources>(*_engine, root);
   engine::Resources::SetCurrent(_resources.get());
   if (std::string error = _resources->RegisterScenes(); !error.empty()) {
@@ -90,6 +96,8 @@ int Application::Run() {
     if (_options.headless && _options.frames == 0 && _script && _script->Finished()) break;
   }
   engine::Log::Info(engine::Log::Join("Stopped after ", frames, " frames"));
+  engine::SettingsStore& settings = engine::SettingsStore::Default();
+  if (settings.IsDirty() && !settings.Save()) engine::Log::Error("the settings could not be saved");
   return 0;
 }
 

@@ -1,7 +1,10 @@
 #include "app/registration.h"
 
 #include "app/script.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "services/service_types.h"
 
 namespace brakkon::app {
 
@@ -9,7 +12,21 @@ void RegisterComponentTypes() {
   engine::ComponentTypes::Register<engine::Transform>();
 }
 
-void AddSystems(engine::Engine& /*engine*/, const Options& /*options*/) {}
+std::string AddSystems(engine::Engine& engine, const Options& options,
+                       const std::filesystem::path& assetsRoot) {
+  engine::AudioDeviceOptions audio;
+  audio.backend =
+      options.headless ? engine::AudioBackendKind::Null : engine::AudioBackendKind::Auto;
+  std::string error;
+  std::vector<std::string> warnings;
+  auto sound =
+      engine::AudioSystem::Create(audio, (assetsRoot / "Audio").string(), error, &warnings);
+  if (!sound) return "sound: " + error;
+  for (const std::string& w : warnings)
+    engine::Log::Warning(w);
+  engine.AddSystem(std::move(sound));
+  return {};
+}
 
 void AddScriptSteps(ScriptRunner& /*runner*/) {}
 

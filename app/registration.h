@@ -7,6 +7,9 @@ namespace engine {
 class Engine;
 }
 
+#include <filesystem>
+#include <string>
+
 #include "engine/math/vec.h"
 
 namespace brakkon::app {
@@ -14,7 +17,9 @@ namespace brakkon::app {
 class ScriptRunner;
 
 void RegisterComponentTypes();
-void AddSystems(engine::Engine& engine, const Options& options);
+/// Returns "" or why the program cannot start.
+std::string AddSystems(engine::Engine& engine, const Options& options,
+                       const std::filesystem::path& assetsRoot);
 /// The script steps the game adds to the built-in ones.
 void AddScriptSteps(ScriptRunner& runner);
 /// The size of the picture in pixels (the window's, or the headless size).
