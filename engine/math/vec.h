@@ -138,7 +138,8 @@ struct Vec4 {
   constexpr bool operator==(const Vec4&) const = default;
 };
 
-/// Linear RGBA colour, each channel nominally in [0, 1] (HDR values above 1 are allowed).
+/// RGBA colour as seen on screen (sRGB; the renderer converts to linear light), each
+/// channel nominally in [0, 1] (HDR values above 1 are allowed).
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color() = default;

@@ -1,0 +1,30 @@
+#pragma once
+// What particle collision needs of the 3D physics world, as a small interface the
+// application connects to its physics (the render module does not depend on physics).
+
+#include <cstdint>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+
+class SceneObject;
+
+struct ParticleHit {
+  Vec3 point;
+  Vec3 normal;                    // out of the struck surface
+  SceneObject* object = nullptr;  // the struck collider's object
+};
+
+class ParticlePhysics {
+ public:
+  virtual ~ParticlePhysics() = default;
+  /// The first collider on a layer of `layerMask` crossed by the segment from `from` to
+  /// `to` (triggers left out). Called from particle systems' per-frame step.
+  virtual bool SegmentCast(const Vec3& from, const Vec3& to, uint32_t layerMask,
+                           ParticleHit& hit) = 0;
+  /// Gravity (m/s²) that gravityModifier scales.
+  virtual Vec3 Gravity() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+#pragma once
+// One frame's drawing work as plain data: the view, the lights and what to draw. The render
+// system fills it from the scene's components; a backend (GL or null) consumes it. Pointers
+// are valid only while the frame is being drawn.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/mat4.h"
+#include "engine/math/vec.h"
+
+namespace engine {
+
+class Mesh;
+class Material;
+
+enum class LightType : uint8_t { Directional, Point };
+
+struct LightData {
+  LightType type = LightType::Directional;
+  Vec3 position;             // point lights
+  Vec3 direction{0, -1, 0};  // directional: the direction the light travels
+  Color color = Color::White();
+  float intensity = 1.0f;
+  float range = 10.0f;  // point lights: no light beyond this distance (m)
+};
+
+struct RenderView {
+  Mat4 view;
+  Mat4 projection;
+  Vec3 position;
+  Vec3 forward{0, 0, 1};
+  Color clearColor{0.53f, 0.73f, 0.9f, 1.0f};
+  /// Viewport as fractions of the window: x, y, width, height.
+  Vec4 rect{0, 0, 1, 1};
+};
+
+struct MeshDraw {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  Mat4 model;
+  float viewDepth = 0.0f;  // distance along the view direction, for sorting
+};
+
+/// One camera-facing particle.
+struct ParticleInstance {
+  Vec3 position;
+  float size = 1.0f;
+  Color color = Color::White();
+  float rotation = 0.0f;  // radians about the view axis
+};
+
+struct ParticleBatch {
+  const Material* material = nullptr;
+  std::vector<ParticleInstance> particles;
+  float viewDepth = 0.0f;
+};
+
+/// Triangles with positions and colours, already facing the camera (lines and trails).
+struct RibbonVertex {
+  Vec3 position;
+  Color color;
+};
+
+struct RibbonBatch {
+  const Material* material = nullptr;
+  std::vector<RibbonVertex> vertices;  // triangle list
+};
+
+struct RenderFrame {
+  RenderView view;
+  std::vector<LightData> lights;
+  Color ambientSky;
+  Color ambientGround;
+  std::vector<MeshDraw> opaque;
+  std::vector<MeshDraw> transparent;
+  std::vector<ParticleBatch> particles;
+  std::vector<RibbonBatch> ribbons;
+  float time = 0.0f;  // game time in seconds, for animated shaders
+  float renderScale = 1.0f;
+  bool hdr = true;
+  bool shadows = true;
+  float shadowDistance = 30.0f;
+  int width = 0;  // window size in pixels
+  int height = 0;
+
+  /// Empties the lists and keeps their capacity (also the particle and ribbon buffers, for
+  /// the next frame's batches).
+  void Clear() {
+    lights.clear();
+    opaque.clear();
+    transparent.clear();
+    for (ParticleBatch& b : particles) {
+      b.particles.clear();
+      _spareParticles.push_back(std::move(b.particles));
+    }
+    particles.clear();
+    for (RibbonBatch& r : ribbons) {
+      r.vertices.clear();
+      _spareRibbons.push_back(std::move(r.vertices));
+    }
+    ribbons.clear();
+  }
+  ParticleBatch& AddParticleBatch() {
+    ParticleBatch& b = particles.emplace_back();
+    if (!_spareParticles.empty()) {
+      b.particles = std::move(_spareParticles.back());
+      _spareParticles.pop_back();
+    }
+    return b;
+  }
+  RibbonBatch& AddRibbonBatch() {
+    RibbonBatch& r = ribbons.emplace_back();
+    if (!_spareRibbons.empty()) {
+      r.vertices = std::move(_spareRibbons.back());
+      _spareRibbons.pop_back();
+    }
+    return r;
+  }
+
+ private:
+  std::vector<std::vector<ParticleInstance>> _spareParticles;
+  std::vector<std::vector<RibbonVertex>> _spareRibbons;
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int meshesDrawn = 0;  // mesh draws after culling, before batching
+  int particlesDrawn = 0;
+  int batches = 0;
+};
+
+}  // namespace engine
