@@ -142,3 +142,7 @@ const TypeInfo& TypeOf() {
 }
 
 }  // namespace engine
+
+// Every file that declares a component also sees SceneObject, which completes the
+// templates above (GetComponent, reference fields).
+#include "engine/core/transform.h"  // IWYU pragma: export

@@ -110,3 +110,6 @@ class Transform final : public Component {
 };
 
 }  // namespace engine
+
+// Completes the picture for files that start from a component header (see component.h).
+#include "engine/core/scene_object.h"  // IWYU pragma: export
