@@ -29,8 +29,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
       kind = AudioBackendKind::Device;
       backend = audio_detail::CreateOpenAlBackend(false, rate, voices, options.deviceName, error);
       if (!backend) {
+        // The caller reports the note (the sound system logs it once).
         error += "; playing without sound (null audio backend)";
-        Log::Warning(error);
         kind = AudioBackendKind::Null;
         backend = audio_detail::CreateNullBackend(voices, rate);
       }
