@@ -1,0 +1,387 @@
+// Stress world: 600 dynamic boxes falling into a walled room plus a chain of 20 jointed
+// links. The same world is built twice, once through the runtime's components (stepped
+// by whole engine frames) and once in plain Bullet with the settings the runtime gives
+// it, and both are stepped side by side, frame by frame. The last line printed is
+//   runtime/bullet frame ratio: R
+// Allocations are counted in the steady state (after the pile has formed) with a
+// replaced global operator new and a counting Bullet allocator.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+
+// ---- Allocation counting -----------------------------------------------------------------
+
+namespace {
+std::atomic<size_t> gNewCount{0};
+std::atomic<size_t> gBulletCount{0};
+
+void* CountedBulletAlloc(size_t size, int alignment) {
+  gBulletCount.fetch_add(1, std::memory_order_relaxed);
+  const size_t a = static_cast<size_t>(std::max(alignment, 16));
+  return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+void CountedBulletFree(void* p) {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gNewCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 0.02f;
+constexpr int kFrames = 500;
+constexpr int kSteadyFrom = 300;  // the pile has formed; most boxes rest
+constexpr int kRepeats = 5;
+
+// ---- The world, as data ------------------------------------------------------------------
+
+struct BoxSpec {
+  engine::Vec3 position;
+  engine::Quat rotation;
+  engine::Vec3 size;
+  float mass;
+};
+
+struct WorldSpec {
+  std::vector<BoxSpec> statics;
+  std::vector<BoxSpec> boxes;
+  std::vector<BoxSpec> chain;  // link 0 hangs from the world, each next from the previous
+  engine::Vec3 chainTop;
+  float linkLength = 0.6f;
+};
+
+WorldSpec MakeSpec() {
+  WorldSpec s;
+  s.statics.push_back({{0, -0.5f, 0}, {}, {22, 1, 22}, 0});
+  s.statics.push_back({{10.5f, 3, 0}, {}, {1, 6, 22}, 0});
+  s.statics.push_back({{-10.5f, 3, 0}, {}, {1, 6, 22}, 0});
+  s.statics.push_back({{0, 3, 10.5f}, {}, {22, 6, 1}, 0});
+  s.statics.push_back({{0, 3, -10.5f}, {}, {22, 6, 1}, 0});
+  int n = 0;
+  for (int layer = 0; layer < 6; ++layer) {
+    for (int i = 0; i < 10; ++i) {
+      for (int k = 0; k < 10; ++k, ++n) {
+        BoxSpec b;
+        b.position = {-6.0f + i * 1.3f + (layer % 2) * 0.3f, 2.0f + layer * 1.3f, -6.0f + k * 1.3f};
+        b.rotation = engine::Quat::Euler(static_cast<float>((n * 37) % 90),
+                                         static_cast<float>((n * 53) % 90),
+                                         static_cast<float>((n * 17) % 90));
+        const float edge = 0.6f + 0.1f * static_cast<float>(n % 4);
+        b.size = {edge, edge * 0.8f, edge};
+        b.mass = 1.0f + static_cast<float>(n % 3);
+        s.boxes.push_back(b);
+      }
+    }
+  }
+  s.chainTop = {7.5f, 14.0f, 7.5f};
+  for (int i = 0; i < 20; ++i) {
+    BoxSpec link;
+    link.position = s.chainTop - engine::Vec3{0, s.linkLength * (static_cast<float>(i) + 0.5f), 0};
+    link.size = {0.2f, s.linkLength * 0.9f, 0.2f};
+    link.mass = 0.5f;
+    s.chain.push_back(link);
+  }
+  // Give the chain a swing so it keeps working.
+  return s;
+}
+
+// ---- The runtime world ---------------------------------------------------------------------
+
+// What room objects carry in the game: a component that listens for hard impacts (material
+// sounds and debris). Every fourth box has one.
+size_t gImpacts = 0;
+class ImpactListener : public engine::Component {
+  BRAKKON_COMPONENT(ImpactListener)
+
+ public:
+  void OnCollisionEnter(const engine::Collision& c) override {
+    if (c.relativeVelocity.SqrLength() > 4.0f) ++gImpacts;
+  }
+};
+
+struct RuntimeWorld {
+  engine::Engine engine;
+  std::vector<engine::SceneObject*> bodies;
+
+  explicit RuntimeWorld(const WorldSpec& spec) {
+    using namespace engine;
+    SceneObject* room = engine.CreateObject("Room");
+    for (const BoxSpec& w : spec.statics) {
+      SceneObject* o = engine.CreateObject("Wall", room);
+      o->GetTransform().SetPositionAndRotation(w.position, w.rotation);
+      o->AddComponent<BoxCollider>()->size = w.size;
+    }
+    for (const BoxSpec& b : spec.boxes) {
+      bodies.push_back(MakeBody(b));
+      if (bodies.size() % 4 == 0) bodies.back()->AddComponent<ImpactListener>();
+    }
+    RigidBody* previous = nullptr;
+    for (const BoxSpec& l : spec.chain) {
+      SceneObject* o = MakeBody(l);
+      auto* j = o->AddComponent<CharacterJoint>();
+      j->anchor = {0, spec.linkLength * 0.5f, 0};
+      j->connectedBody = previous;
+      previous = o->GetComponent<RigidBody>();
+      bodies.push_back(o);
+    }
+    bodies.back()->GetComponent<RigidBody>()->SetVelocity({3, 0, 0});
+  }
+
+  engine::SceneObject* MakeBody(const BoxSpec& b) {
+    using namespace engine;
+    SceneObject* o = engine.CreateObject("Box");
+    o->GetTransform().SetPositionAndRotation(b.position, b.rotation);
+    o->AddComponent<BoxCollider>()->size = b.size;
+    o->AddComponent<RigidBody>()->mass = b.mass;
+    return o;
+  }
+
+  void Frame() { engine.Frame(kDt); }
+  engine::Vec3 Position(size_t i) const { return bodies[i]->GetTransform().GetPosition(); }
+};
+
+// ---- The same world in plain Bullet, as the runtime configures it ------------------------
+
+btVector3 Bt(const engine::Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+btQuaternion Bt(const engine::Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+
+btDefaultCollisionConstructionInfo Pools() {
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 8192;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
+  return pools;
+}
+
+struct BulletWorld {
+  btDefaultCollisionConfiguration configuration{Pools()};
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+  static std::unique_ptr<btBoxShape> Box(const engine::Vec3& size) {
+    const btVector3 half = Bt(size) * 0.5f;
+    auto box = std::make_unique<btBoxShape>(half);
+    box->setMargin(std::min(0.04f, std::min(half.x(), std::min(half.y(), half.z())) * 0.5f));
+    return box;
+  }
+
+  explicit BulletWorld(const WorldSpec& spec) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    for (const BoxSpec& w : spec.statics) {
+      shapes.push_back(Box(w.size));
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(shapes.back().get());
+      o->setWorldTransform(btTransform(Bt(w.rotation), Bt(w.position)));
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter |
+                                                               btBroadphaseProxy::KinematicFilter));
+      statics.push_back(std::move(o));
+    }
+    for (const BoxSpec& b : spec.boxes)
+      MakeBody(b);
+    btRigidBody* previous = nullptr;
+    for (const BoxSpec& l : spec.chain) {
+      btRigidBody* rb = MakeBody(l);
+      const btTransform frameA(btQuaternion::getIdentity(),
+                               btVector3(0, spec.linkLength * 0.5f, 0));
+      std::unique_ptr<btConeTwistConstraint> c;
+      if (previous) {
+        const btTransform frameB(btQuaternion::getIdentity(),
+                                 btVector3(0, -spec.linkLength * 0.5f, 0));
+        c = std::make_unique<btConeTwistConstraint>(*rb, *previous, frameA, frameB);
+      } else {
+        const btTransform frameB(btQuaternion::getIdentity(), Bt(spec.chainTop));
+        c = std::make_unique<btConeTwistConstraint>(*rb, btTypedConstraint::getFixedBody(), frameA,
+                                                    frameB);
+      }
+      const float d2r = 3.14159265f / 180.0f;
+      c->setLimit(40.0f * d2r, 40.0f * d2r, 70.0f * d2r);
+      world.addConstraint(c.get(), true);
+      joints.push_back(std::move(c));
+      previous = rb;
+    }
+    bodies.back()->setLinearVelocity(btVector3(3, 0, 0));
+  }
+
+  btRigidBody* MakeBody(const BoxSpec& b) {
+    shapes.push_back(Box(b.size));
+    btVector3 inertia;
+    shapes.back()->calculateLocalInertia(b.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shapes.back().get(), inertia);
+    info.m_friction = 0.6f;
+    info.m_restitution = 0.0f;
+    info.m_linearSleepingThreshold = 0.2f;
+    info.m_angularSleepingThreshold = 0.25f;
+    auto rb = std::make_unique<btRigidBody>(info);
+    rb->setWorldTransform(btTransform(Bt(b.rotation.Normalized()), Bt(b.position)));
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    rb->updateInertiaTensor();  // for the rotation just set
+    // The runtime's default angular drag of 0.05 as a Bullet damping factor.
+    const float angular = 1.0f - std::pow(1.0f + 0.05f * kDt, -1.0f / kDt);
+    rb->setDamping(0.0f, angular);
+    world.addRigidBody(rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    bodies.push_back(std::move(rb));
+    return bodies.back().get();
+  }
+
+  void Frame() { world.stepSimulation(kDt, 0, kDt); }
+  engine::Vec3 Position(size_t i) const {
+    const btVector3& p = bodies[i]->getWorldTransform().getOrigin();
+    return {p.x(), p.y(), p.z()};
+  }
+};
+
+struct Totals {
+  double runtime[3] = {0, 0, 0};  // falling, piling, resting phases
+  double bullet[3] = {0, 0, 0};
+  double Runtime() const { return runtime[0] + runtime[1] + runtime[2]; }
+  double Bullet() const { return bullet[0] + bullet[1] + bullet[2]; }
+};
+
+int Phase(int frame) {
+  return frame < 100 ? 0 : (frame < kSteadyFrom ? 1 : 2);
+}
+
+}  // namespace
+
+int main() {
+  btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
+  engine::Log::SetLevel(engine::Log::Level::Warning);
+  const WorldSpec spec = MakeSpec();
+  std::printf(
+      "stress world: %zu dynamic boxes, %zu jointed links, %zu static walls, %d frames of %.2f s\n",
+      spec.boxes.size(), spec.chain.size(), spec.statics.size(), kFrames, kDt);
+
+  Totals best;
+  for (int i = 0; i < 3; ++i)
+    best.runtime[i] = best.bullet[i] = 1e30;
+  size_t steadyNew = 0, steadyBulletRuntime = 0, steadyBulletRaw = 0, steadyNewRaw = 0;
+  float maxDifference = 0.0f;
+  size_t pairs = 0, awake = 0;
+
+  for (int rep = 0; rep < kRepeats; ++rep) {
+    auto runtime = std::make_unique<RuntimeWorld>(spec);
+    auto bullet = std::make_unique<BulletWorld>(spec);
+    Totals t;
+    size_t newRuntime = 0, alignedRuntime = 0, newRaw = 0, alignedRaw = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      const bool steady = f >= kSteadyFrom;
+      // Runtime frame.
+      size_t n0 = gNewCount.load(), b0 = gBulletCount.load();
+      auto start = Clock::now();
+      runtime->Frame();
+      auto end = Clock::now();
+      if (steady) {
+        newRuntime += gNewCount.load() - n0;
+        alignedRuntime += gBulletCount.load() - b0;
+      }
+      t.runtime[Phase(f)] += std::chrono::duration<double>(end - start).count();
+      // Bullet alone.
+      n0 = gNewCount.load();
+      b0 = gBulletCount.load();
+      start = Clock::now();
+      bullet->Frame();
+      end = Clock::now();
+      if (steady) {
+        newRaw += gNewCount.load() - n0;
+        alignedRaw += gBulletCount.load() - b0;
+      }
+      t.bullet[Phase(f)] += std::chrono::duration<double>(end - start).count();
+    }
+    for (int i = 0; i < 3; ++i) {
+      best.runtime[i] = std::min(best.runtime[i], t.runtime[i]);
+      best.bullet[i] = std::min(best.bullet[i], t.bullet[i]);
+    }
+    std::printf("repeat %d: runtime %.1f ms, bullet %.1f ms, ratio %.3f\n", rep, t.Runtime() * 1e3,
+                t.Bullet() * 1e3, t.Runtime() / t.Bullet());
+    if (rep == kRepeats - 1) {
+      steadyNew = newRuntime;
+      steadyBulletRuntime = alignedRuntime;
+      steadyNewRaw = newRaw;
+      steadyBulletRaw = alignedRaw;
+      for (size_t i = 0; i < runtime->bodies.size(); ++i) {
+        maxDifference =
+            std::max(maxDifference, (runtime->Position(i) - bullet->Position(i)).Length());
+      }
+      pairs = bullet->dispatcher.getNumManifolds();
+      for (const auto& rb : bullet->bodies)
+        awake += rb->isActive() ? 1 : 0;
+    }
+  }
+
+  const char* names[3] = {"falling (frames 0-99)", "piling (100-299)", "resting (300-499)"};
+  for (int i = 0; i < 3; ++i) {
+    std::printf("  %-22s runtime %7.3f ms/frame  bullet %7.3f ms/frame  ratio %.3f\n", names[i],
+                best.runtime[i] * 1e3 /
+                    (i == 0   ? 100
+                     : i == 1 ? 200
+                              : kFrames - kSteadyFrom),
+                best.bullet[i] * 1e3 /
+                    (i == 0   ? 100
+                     : i == 1 ? 200
+                              : kFrames - kSteadyFrom),
+                best.runtime[i] / best.bullet[i]);
+  }
+  std::printf("impacts heard by listeners (last repeat): %zu\n", gImpacts / kRepeats);
+  std::printf("at the end: %zu contact manifolds, %zu of %zu bodies awake\n", pairs, awake,
+              spec.boxes.size() + spec.chain.size());
+  std::printf("largest position difference runtime vs bullet world at the end: %.6f m\n",
+              maxDifference);
+  const int steadyFrames = kFrames - kSteadyFrom;
+  std::printf("steady-state allocations over %d frames (operator new / Bullet aligned alloc):\n",
+              steadyFrames);
+  std::printf("  runtime frame: %zu / %zu   (%.3f per frame)\n", steadyNew, steadyBulletRuntime,
+              static_cast<double>(steadyNew + steadyBulletRuntime) / steadyFrames);
+  std::printf("  bullet alone:  %zu / %zu\n", steadyNewRaw, steadyBulletRaw);
+  std::printf("runtime/bullet frame ratio: %.3f\n", best.Runtime() / best.Bullet());
+  return 0;
+}

@@ -1,0 +1,227 @@
+// Contact extraction: after each step the touching pairs are copied out of Bullet's
+// manifolds into plain arrays and compared with the previous step's pairs, which gives
+// enter / stay / exit without any callback from inside Bullet.
+
+#include <algorithm>
+
+#include "engine/physics/bullet_world_impl.h"
+
+namespace engine::physics {
+namespace {
+
+// Bullet keeps points a little apart from the surfaces (its contact threshold);
+// only points this close count as touching. Triggers need a real overlap.
+constexpr float kContactSlop = 0.01f;
+constexpr float kTriggerSlop = 0.0f;
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+  return (uint64_t{a} << 32) | b;
+}
+
+}  // namespace
+
+ColliderHandle PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
+  const auto index = static_cast<uint32_t>(o->getUserIndex2());
+  switch (KindOf(o)) {
+    case kObjectBody: {
+      const BodySlot& b = bodies[index];
+      if (b.childColliders.empty()) return {};
+      if (b.childColliders.size() == 1) return ColliderHandleOf(b.childColliders[0]);
+      if (childIndex < 0 || static_cast<size_t>(childIndex) >= b.childColliders.size()) return {};
+      return ColliderHandleOf(b.childColliders[static_cast<size_t>(childIndex)]);
+    }
+    case kObjectStaticCollider:
+    case kObjectAttachedTrigger:
+      return ColliderHandleOf(index);
+    default:
+      return {};
+  }
+}
+
+uint32_t PhysicsWorld::Impl::ColliderSlotOf(const btCollisionObject* o, int childIndex) const {
+  const auto index = static_cast<uint32_t>(o->getUserIndex2());
+  switch (KindOf(o)) {
+    case kObjectBody: {
+      if (const auto single = reinterpret_cast<uintptr_t>(o->getUserPointer()))
+        return static_cast<uint32_t>(single);
+      const BodySlot& b = bodies[index];
+      if (childIndex < 0 || static_cast<size_t>(childIndex) >= b.childColliders.size()) return 0;
+      return b.childColliders[static_cast<size_t>(childIndex)];
+    }
+    case kObjectStaticCollider:
+    case kObjectAttachedTrigger:
+      return index;
+    default:
+      return 0;
+  }
+}
+
+uint32_t PhysicsWorld::Impl::BodySlotOf(const btCollisionObject* o) const {
+  switch (KindOf(o)) {
+    case kObjectBody:
+      return static_cast<uint32_t>(o->getUserIndex2());
+    case kObjectAttachedTrigger:
+      return colliders[static_cast<uint32_t>(o->getUserIndex2())].body;
+    default:
+      return 0;
+  }
+}
+
+void PhysicsWorld::Impl::ForgetPairsOf(uint32_t colliderIndex) {
+  auto involves = [colliderIndex](const PairRecord& p) {
+    return p.a.index == colliderIndex || p.b.index == colliderIndex;
+  };
+  previousPairs.erase(std::remove_if(previousPairs.begin(), previousPairs.end(), involves),
+                      previousPairs.end());
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), involves), pairs.end());
+}
+
+void PhysicsWorld::Impl::ExtractContacts() {
+  // Each manifold belongs to one pair of colliders (compound children get a manifold per
+  // child pair), so manifolds are sorted by pair, not single points.
+  raw.clear();
+  const int manifoldCount = dispatcher->getNumManifolds();
+  int contactCount = 0;
+  for (int m = 0; m < manifoldCount; ++m) {
+    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    const int n = manifold->getNumContacts();
+    contactCount += n;
+    if (n == 0) continue;
+    // Pairs nobody listens to stop here, before their points are read.
+    if (!Reports(manifold->getBody0()) && !Reports(manifold->getBody1())) continue;
+    const btCollisionObject* o0 = manifold->getBody0();
+    const btCollisionObject* o1 = manifold->getBody1();
+    const btManifoldPoint& first = manifold->getContactPoint(0);
+    const uint32_t c0 = ColliderSlotOf(o0, first.m_index0);
+    const uint32_t c1 = ColliderSlotOf(o1, first.m_index1);
+    if (c0 == 0 || c1 == 0 || c0 == c1) continue;
+    // Only triggers have objects without contact response.
+    const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    const float slop = trigger ? kTriggerSlop : kContactSlop;
+    bool touching = false;
+    for (int i = 0; i < n && !touching; ++i) {
+      touching = manifold->getContactPoint(i).getDistance() <= slop;
+    }
+    if (!touching) continue;
+    ManifoldRef r;
+    r.order = static_cast<uint32_t>(raw.size());
+    r.manifold = m;
+    r.swapped = c1 < c0;
+    r.a = r.swapped ? c1 : c0;
+    r.b = r.swapped ? c0 : c1;
+    const uint32_t b0 = BodySlotOf(o0), b1 = BodySlotOf(o1);
+    r.bodyA = r.swapped ? b1 : b0;
+    r.bodyB = r.swapped ? b0 : b1;
+    r.trigger = trigger;
+    r.awake = (KindOf(o0) == kObjectBody && o0->isActive()) ||
+              (KindOf(o1) == kObjectBody && o1->isActive());
+    r.key = PairKey(r.a, r.b);
+    raw.push_back(r);
+  }
+  lastContactCount = contactCount;
+  std::sort(raw.begin(), raw.end(), [](const ManifoldRef& x, const ManifoldRef& y) {
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
+
+  // Group the manifolds into pairs; trigger pairs keep no contact points.
+  std::swap(pairs, previousPairs);
+  pairs.clear();
+  contacts.clear();
+  for (size_t i = 0; i < raw.size();) {
+    size_t end = i;
+    while (end < raw.size() && raw[end].key == raw[i].key)
+      ++end;
+    PairRecord p;
+    p.key = raw[i].key;
+    p.a = ColliderHandleOf(raw[i].a);
+    p.b = ColliderHandleOf(raw[i].b);
+    p.bodyA = BodyHandleOf(raw[i].bodyA);
+    p.bodyB = BodyHandleOf(raw[i].bodyB);
+    p.trigger = raw[i].trigger;
+    p.awake = false;
+    for (size_t k = i; k < end; ++k)
+      p.awake = p.awake || raw[k].awake;
+    p.firstContact = static_cast<uint32_t>(contacts.size());
+    if (!p.trigger) {
+      for (size_t k = i; k < end; ++k) {
+        const btPersistentManifold* manifold =
+            dispatcher->getManifoldByIndexInternal(raw[k].manifold);
+        const bool swapped = raw[k].swapped;
+        for (int c = 0; c < manifold->getNumContacts(); ++c) {
+          const btManifoldPoint& pt = manifold->getContactPoint(c);
+          if (pt.getDistance() > kContactSlop) continue;
+          ContactData d;
+          // Bullet's normal points out of body 1 towards body 0.
+          if (!swapped) {
+            d.pointOnA = FromBt(pt.getPositionWorldOnA());
+            d.pointOnB = FromBt(pt.getPositionWorldOnB());
+            d.normal = FromBt(pt.m_normalWorldOnB);
+          } else {
+            d.pointOnA = FromBt(pt.getPositionWorldOnB());
+            d.pointOnB = FromBt(pt.getPositionWorldOnA());
+            d.normal = -FromBt(pt.m_normalWorldOnB);
+          }
+          d.separation = pt.getDistance();
+          d.impulse = pt.getAppliedImpulse();
+          contacts.push_back(d);
+        }
+      }
+      p.contactCount = static_cast<uint32_t>(contacts.size()) - p.firstContact;
+    }
+    pairs.push_back(p);
+    i = end;
+  }
+
+  // Compare with the previous step, both sorted by key.
+  events.clear();
+  auto relativeVelocity = [this](const PairRecord& p) {
+    if (p.trigger || p.contactCount == 0) return Vec3{};
+    const Vec3 at = contacts[p.firstContact].pointOnA;
+    auto pointVelocity = [this, &at](uint32_t bodyIndex) {
+      if (bodyIndex == 0) return Vec3{};
+      const PreStep& b = pre[bodyIndex];
+      return FromBt(b.velocity + b.angular.cross(ToBt(at) - b.centre));
+    };
+    return pointVelocity(p.bodyA.index) - pointVelocity(p.bodyB.index);
+  };
+  auto emit = [this, &relativeVelocity](const PairRecord& p, PairPhase phase) {
+    PairEvent e;
+    e.phase = phase;
+    e.trigger = p.trigger;
+    e.a = p.a;
+    e.b = p.b;
+    e.bodyA = p.bodyA;
+    e.bodyB = p.bodyB;
+    e.reportA = colliderReport[p.a.index] != 0;
+    e.reportB = colliderReport[p.b.index] != 0;
+    if (phase != PairPhase::Exit) {
+      e.relativeVelocity = relativeVelocity(p);
+      e.firstContact = p.firstContact;
+      e.contactCount = p.contactCount;
+    }
+    events.push_back(e);
+  };
+  size_t i = 0, k = 0;
+  while (i < pairs.size() || k < previousPairs.size()) {
+    if (k >= previousPairs.size() || (i < pairs.size() && pairs[i].key < previousPairs[k].key)) {
+      emit(pairs[i++], PairPhase::Enter);
+    } else if (i >= pairs.size() || previousPairs[k].key < pairs[i].key) {
+      emit(previousPairs[k++], PairPhase::Exit);
+    } else {
+      // A pair that turned from solid to trigger (or back) starts over.
+      if (pairs[i].trigger != previousPairs[k].trigger) {
+        emit(previousPairs[k], PairPhase::Exit);
+        emit(pairs[i], PairPhase::Enter);
+      } else if (pairs[i].trigger || pairs[i].awake) {
+        // Resting contacts between sleeping bodies (or a sleeping body and a static one)
+        // stay tracked but report nothing until something wakes them.
+        emit(pairs[i], PairPhase::Stay);
+      }
+      ++i;
+      ++k;
+    }
+  }
+}
+
+}  // namespace engine::physics

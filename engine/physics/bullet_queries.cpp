@@ -1,0 +1,227 @@
+// Ray casts, sphere casts and sphere overlaps, filtered by layer mask and trigger choice.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/bullet_world_impl.h"
+
+namespace engine::physics {
+namespace {
+
+// Rays of unlimited length stop a little past the far side of everything in the world,
+// which keeps Bullet's fractions precise.
+float RayLength(const btCollisionWorld& world, const btVector3& origin, float maxDistance) {
+  btVector3 lo, hi;
+  world.getBroadphase()->getBroadphaseAabb(lo, hi);
+  float reach = 1.0f;
+  if (lo.x() <= hi.x() && lo.y() <= hi.y() && lo.z() <= hi.z()) {
+    const btVector3 centre = (lo + hi) * 0.5f;
+    reach = (origin - centre).length() + (hi - lo).length() * 0.5f + 1.0f;
+  }
+  reach = std::min(reach, 1.0e6f);
+  return std::isinf(maxDistance) ? reach : std::min(maxDistance, reach);
+}
+
+bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+  ClosestRay(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
+             LayerMask mask, bool triggers)
+      : ClosestRayResultCallback(from, to), world(w), layerMask(mask), includeTriggers(triggers) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                              layerMask, includeTriggers);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+
+  const PhysicsWorld::Impl& world;
+  LayerMask layerMask;
+  bool includeTriggers;
+  int child = -1;
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+  AllRay(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, LayerMask mask,
+         bool triggers, std::vector<RayHit>& out)
+      : world(w), rayFrom(from), rayTo(to), layerMask(mask), includeTriggers(triggers), hits(out) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                              layerMask, includeTriggers);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    RayHit h;
+    h.collider = world.ColliderOf(r.m_collisionObject, child);
+    if (h.collider.Empty()) return m_closestHitFraction;
+    h.body = world.BodyHandleOf(world.colliders[h.collider.index].body);
+    const btVector3 n =
+        normalInWorld ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    h.point = FromBt(rayFrom.lerp(rayTo, r.m_hitFraction));
+    h.normal = FromBt(n.normalized());
+    h.distance = r.m_hitFraction;  // scaled to metres by the caller
+    hits.push_back(h);
+    m_collisionObject = r.m_collisionObject;
+    return m_closestHitFraction;  // keep going: every hit
+  }
+
+  const PhysicsWorld::Impl& world;
+  btVector3 rayFrom, rayTo;
+  LayerMask layerMask;
+  bool includeTriggers;
+  std::vector<RayHit>& hits;
+};
+
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+  ClosestSweep(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
+               LayerMask mask, bool triggers)
+      : ClosestConvexResultCallback(from, to),
+        world(w),
+        layerMask(mask),
+        includeTriggers(triggers) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                              layerMask, includeTriggers);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+
+  const PhysicsWorld::Impl& world;
+  LayerMask layerMask;
+  bool includeTriggers;
+  int child = -1;
+};
+
+struct Overlap : btCollisionWorld::ContactResultCallback {
+  Overlap(const PhysicsWorld::Impl& w, const btCollisionObject* p, LayerMask mask, bool triggers,
+          std::span<ColliderHandle> buffer)
+      : world(w), probe(p), layerMask(mask), includeTriggers(triggers), out(buffer) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                              layerMask, includeTriggers);
+  }
+  btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (pt.getDistance() > 0.0f) return 0;
+    const bool probeFirst = w0->getCollisionObject() == probe;
+    const btCollisionObject* other =
+        probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+    const ColliderHandle c = world.ColliderOf(other, probeFirst ? index1 : index0);
+    if (c.Empty()) return 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (out[i] == c) return 0;
+    }
+    if (count < out.size()) {
+      out[count++] = c;
+    } else {
+      overflow = true;
+    }
+    return 0;
+  }
+
+  const PhysicsWorld::Impl& world;
+  const btCollisionObject* probe;
+  LayerMask layerMask;
+  bool includeTriggers;
+  std::span<ColliderHandle> out;
+  size_t count = 0;
+  bool overflow = false;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           LayerMask mask, bool includeTriggers, RayHit& hit) const {
+  Impl& w = *_impl;
+  const Vec3 dir = direction.Normalized();
+  if (dir.SqrLength() == 0.0f || !Finite(origin) || !(maxDistance > 0.0f)) return false;
+  w.Flush();
+  const btVector3 from = ToBt(origin);
+  const float length = RayLength(*w.world, from, maxDistance);
+  const btVector3 to = from + ToBt(dir) * length;
+  ClosestRay cb(w, from, to, mask, includeTriggers);
+  w.world->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  const ColliderHandle c = w.ColliderOf(cb.m_collisionObject, cb.child);
+  if (c.Empty()) return false;
+  hit.collider = c;
+  hit.body = w.BodyHandleOf(w.colliders[c.index].body);
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+  hit.distance = cb.m_closestHitFraction * length;
+  return true;
+}
+
+void PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                              LayerMask mask, bool includeTriggers,
+                              std::vector<RayHit>& hits) const {
+  hits.clear();
+  Impl& w = *_impl;
+  const Vec3 dir = direction.Normalized();
+  if (dir.SqrLength() == 0.0f || !Finite(origin) || !(maxDistance > 0.0f)) return;
+  w.Flush();
+  const btVector3 from = ToBt(origin);
+  const float length = RayLength(*w.world, from, maxDistance);
+  const btVector3 to = from + ToBt(dir) * length;
+  AllRay cb(w, from, to, mask, includeTriggers, hits);
+  w.world->rayTest(from, to, cb);
+  for (RayHit& h : hits)
+    h.distance *= length;
+  std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.collider.index < b.collider.index;
+  });
+}
+
+bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                              float maxDistance, LayerMask mask, bool includeTriggers,
+                              RayHit& hit) const {
+  Impl& w = *_impl;
+  const Vec3 dir = direction.Normalized();
+  if (dir.SqrLength() == 0.0f || !Finite(origin) || !(maxDistance > 0.0f) || !(radius > 0.0f))
+    return false;
+  w.Flush();
+  const btVector3 from = ToBt(origin);
+  const float length = RayLength(*w.world, from, maxDistance);
+  const btVector3 to = from + ToBt(dir) * length;
+  btSphereShape sphere(radius);
+  ClosestSweep cb(w, from, to, mask, includeTriggers);
+  const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+  w.world->convexSweepTest(&sphere, start, end, cb);
+  if (!cb.hasHit()) return false;
+  const ColliderHandle c = w.ColliderOf(cb.m_hitCollisionObject, cb.child);
+  if (c.Empty()) return false;
+  hit.collider = c;
+  hit.body = w.BodyHandleOf(w.colliders[c.index].body);
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+  hit.distance = cb.m_closestHitFraction * length;
+  return true;
+}
+
+size_t PhysicsWorld::OverlapSphere(const Vec3& centre, float radius, LayerMask mask,
+                                   bool includeTriggers, std::span<ColliderHandle> out) const {
+  Impl& w = *_impl;
+  if (out.empty() || !Finite(centre) || !(radius > 0.0f) || !std::isfinite(radius)) return 0;
+  w.Flush();
+  w.probeShape->setUnscaledRadius(radius);
+  w.probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+  Overlap cb(w, w.probe.get(), mask, includeTriggers, out);
+  w.world->contactTest(w.probe.get(), cb);
+  // Bullet's visiting order follows its trees; sort so that callers see a stable order.
+  std::sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(cb.count),
+            [](const ColliderHandle& a, const ColliderHandle& b) { return a.index < b.index; });
+  return cb.count;
+}
+
+}  // namespace engine::physics

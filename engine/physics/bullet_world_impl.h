@@ -1,0 +1,275 @@
+#pragma once
+// Private to the physics module: the state behind PhysicsWorld, shared by the
+// bullet_*.cpp files. Includes Bullet; never include it from a public header.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+
+namespace engine::physics {
+
+inline btVector3 ToBt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform ToBt(const Vec3& p, const Quat& q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+
+/// What a Bullet collision object stands for; stored in its user index.
+enum ObjectKind : int {
+  kObjectBody = 1,             // a rigid body's compound of solid colliders
+  kObjectStaticCollider = 2,   // a collider without a body (solid or trigger)
+  kObjectAttachedTrigger = 3,  // a trigger collider that follows a body
+};
+
+/// Set in a collision object's user index when some collider of it wants pair events.
+constexpr int kReportBit = 1 << 8;
+inline int KindOf(const btCollisionObject* o) {
+  return o->getUserIndex() & 0xff;
+}
+inline bool Reports(const btCollisionObject* o) {
+  return (o->getUserIndex() & kReportBit) != 0;
+}
+inline void SetReports(btCollisionObject* o, bool report) {
+  o->setUserIndex(report ? (o->getUserIndex() | kReportBit) : (o->getUserIndex() & ~kReportBit));
+}
+
+/// A built shape plus the storage it points into.
+struct BuiltShape {
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  /// Centre of the shape in the collider object's frame (scaled).
+  btVector3 offset{0, 0, 0};
+  /// Approximate volume (m³), for the automatic centre of mass.
+  float volume = 0.0f;
+  bool concave = false;
+};
+
+/// Builds the Bullet shape for `desc` with `scale` baked in. A triangle mesh becomes its
+/// convex hull when `allowConcave` is false (moving bodies cannot carry concave shapes).
+BuiltShape BuildShape(const ShapeDesc& desc, const Vec3& scale, bool allowConcave);
+
+struct ColliderSlot {
+  uint32_t generation = 1;
+  uint32_t nextFree = 0;
+  bool used = false;
+  void* user = nullptr;
+  ShapeDesc shapeDesc;
+  bool trigger = false;
+  int layer = 0;
+  uint32_t body = 0;  // body slot, 0 = static
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+  BuiltShape built;
+  /// Static colliders and attached triggers have their own collision object.
+  std::unique_ptr<btCollisionObject> object;
+  int childIndex = -1;  // in the body's compound, for solid attached colliders
+  bool inWorld = false;
+  bool report = true;  // pair events wanted
+};
+
+struct BodySlot {
+  uint32_t generation = 1;
+  uint32_t nextFree = 0;
+  bool used = false;
+  void* user = nullptr;
+  BodyDesc desc;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btDefaultMotionState> motion;  // kinematic bodies only
+  std::vector<uint32_t> colliders;               // attached collider slots, in order
+  std::vector<uint32_t> childColliders;          // compound child index -> collider slot
+  std::vector<uint32_t> joints;                  // joint slots that use this body
+  Vec3 centerOfMass;                             // object frame
+  bool autoCenterOfMass = true;
+  bool dirty = true;
+  bool inWorld = false;
+};
+
+struct JointSlot {
+  uint32_t generation = 1;
+  uint32_t nextFree = 0;
+  bool used = false;
+  bool broken = false;
+  void* user = nullptr;
+  JointDesc desc;
+  Quat frameRotationA;  // joint frame in A's object frame
+  Quat frameRotationB;  // in B's object frame, or the world when there is no B
+  std::unique_ptr<btTypedConstraint> constraint;
+  std::unique_ptr<btJointFeedback> feedback;
+  bool inWorld = false;
+};
+
+struct PairRecord {
+  uint64_t key = 0;
+  ColliderHandle a, b;
+  BodyHandle bodyA, bodyB;
+  bool trigger = false;
+  bool awake = false;
+  uint32_t firstContact = 0, contactCount = 0;
+};
+
+/// One touching manifold of the last step, keyed by its collider pair (slot indices).
+struct ManifoldRef {
+  uint64_t key = 0;
+  uint32_t order = 0;
+  int manifold = 0;
+  uint32_t a = 0, b = 0;          // collider slots
+  uint32_t bodyA = 0, bodyB = 0;  // body slots, 0 for static
+  bool swapped = false;           // Bullet's body 0 is our collider b
+  bool trigger = false;
+  bool awake = false;  // a body of the pair took part in the step
+};
+
+/// A body's motion at the start of a step (kept apart from the bodies, small and hot).
+struct PreStep {
+  btVector3 velocity{0, 0, 0}, angular{0, 0, 0}, centre{0, 0, 0};
+};
+
+class LayerFilter;
+
+/// Bullet's solver keeps its scratch arrays between steps but grows them a little at a
+/// time; this one makes room ahead of a step (with headroom), so steps do not allocate
+/// once the world has reached its size.
+ATTRIBUTE_ALIGNED16(class)
+ReservingSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  BT_DECLARE_ALIGNED_ALLOCATOR();
+  void Reserve(int bodies, int contacts, int rows) {
+    Grow(m_tmpSolverBodyPool, bodies + 1);
+    Grow(m_tmpSolverContactConstraintPool, contacts);
+    Grow(m_tmpSolverContactFrictionConstraintPool, contacts * 2);
+    Grow(m_tmpSolverContactRollingFrictionConstraintPool, 16);
+    Grow(m_tmpSolverNonContactConstraintPool, rows);
+    Grow(m_orderTmpConstraintPool, contacts);
+    Grow(m_orderNonContactConstraintPool, rows);
+    Grow(m_orderFrictionConstraintPool, contacts * 2);
+    Grow(m_tmpConstraintSizesPool, rows);
+  }
+
+ private:
+  template <class Array>
+  static void Grow(Array & a, int count) {
+    if (a.capacity() < count) a.reserve(count * 2);
+  }
+};
+
+struct PhysicsWorld::Impl {
+  Impl();
+  ~Impl();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<ReservingSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+  std::unique_ptr<btEmptyShape> emptyShape;
+  std::unique_ptr<btSphereShape> probeShape;
+  std::unique_ptr<btCollisionObject> probe;
+  /// What joints without a connected body hold on to (one per world: Bullet's shared
+  /// fixed body would tie worlds together through the solver's bookkeeping).
+  std::unique_ptr<btRigidBody> fixedBody;
+
+  btVector3 gravity{0, -9.81f, 0};
+  uint32_t layerMatrix[32];  // bit b of row a: layers a and b collide
+  bool filterDirty = false;
+  float lastDt = 0.02f;
+
+  std::vector<BodySlot> bodies;
+  std::vector<ColliderSlot> colliders;
+  // Compact copies of what the per-step passes read, by slot.
+  std::vector<uint32_t> bodyGeneration, colliderGeneration;
+  std::vector<void*> bodyUser, colliderUser;
+  std::vector<uint8_t> colliderReport;
+  std::vector<PreStep> pre;
+  std::vector<JointSlot> joints;
+  uint32_t freeBody = 0, freeCollider = 0, freeJoint = 0;
+  size_t liveBodies = 0, liveColliders = 0;
+  std::vector<uint32_t> dirtyBodies;
+  std::vector<uint32_t> attachedTriggers;  // collider slots that follow a body
+
+  std::vector<ManifoldRef> raw;
+  std::vector<PairRecord> pairs, previousPairs;
+  std::vector<PairEvent> events;
+  std::vector<ContactData> contacts;
+  std::vector<JointBreakEvent> breaks;
+  std::vector<BodyHandle> moved;
+  int lastContactCount = 0;  // all contact points of the last step, for the solver's room
+
+  // ---- Slots ----
+  BodySlot* Body(BodyHandle h);
+  const BodySlot* Body(BodyHandle h) const;
+  ColliderSlot* Collider(ColliderHandle h);
+  const ColliderSlot* Collider(ColliderHandle h) const;
+  JointSlot* Joint(JointHandle h);
+  const JointSlot* Joint(JointHandle h) const;
+  BodyHandle BodyHandleOf(uint32_t index) const {
+    return index == 0 ? BodyHandle{} : BodyHandle{index, bodyGeneration[index]};
+  }
+  ColliderHandle ColliderHandleOf(uint32_t index) const {
+    return ColliderHandle{index, colliderGeneration[index]};
+  }
+  /// Keeps the compact per-slot arrays in step with the slot tables.
+  void SyncBodyHot(uint32_t index);
+  void SyncColliderHot(uint32_t index);
+  /// Collider and body slots of a Bullet object, without touching the slot tables in the
+  /// common cases (one collider per body, static colliders).
+  uint32_t ColliderSlotOf(const btCollisionObject* object, int childIndex) const;
+  uint32_t BodySlotOf(const btCollisionObject* object) const;
+
+  // ---- Bodies (bullet_world.cpp) ----
+  void RebuildBody(uint32_t index);
+  void AddBodyToWorld(BodySlot& b);
+  void RemoveBodyFromWorld(BodySlot& b);
+  void MarkDirty(uint32_t bodyIndex);
+  void RefreshBodyReports(BodySlot& b);
+  void Flush();
+  void ApplyDamping(BodySlot& b);
+  void ApplyFactors(BodySlot& b);
+  void ApplyCcd(BodySlot& b);
+  btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
+  void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;
+
+  // ---- Colliders ----
+  void AddStaticObject(uint32_t index);
+  void RemoveColliderObject(ColliderSlot& c);
+  btTransform ShapePose(const ColliderSlot& c) const;  // centre pose in object/world frame
+  void UpdateAttachedTriggers();
+
+  // ---- Joints (bullet_joints.cpp) ----
+  void BuildConstraint(uint32_t index);
+  void RemoveConstraint(JointSlot& j);
+  void RefreshJointsOf(uint32_t bodyIndex);
+  void ApplySpringJoints();
+  void CheckJointBreaks();
+  void BreakJoint(uint32_t index, float force, float torque);
+
+  // ---- Contacts (bullet_contacts.cpp) ----
+  ColliderHandle ColliderOf(const btCollisionObject* object, int childIndex) const;
+  void ExtractContacts();
+  void ForgetPairsOf(uint32_t colliderIndex);
+
+  // ---- Filtering ----
+  bool LayersCollide(int a, int b) const { return (layerMatrix[a & 31] >> (b & 31)) & 1u; }
+  bool QueryAccepts(const btCollisionObject* object, LayerMask mask, bool triggers) const;
+};
+
+}  // namespace engine::physics

@@ -1,0 +1,72 @@
+#pragma once
+// The base of all colliders. A collider on an object with a rigid body, or below one in
+// the hierarchy, joins that body's shape; a collider with no body above it is static.
+// The object's layer selects the layer collision matrix row and the query masks, and the
+// object's scale applies to the shape. Disabling the collider, or deactivating its
+// object, takes it out of the world; enabling brings it back.
+//
+// Shape fields (size, radius...) take effect at the next physics step, or at once after
+// Physics::SyncTransforms().
+
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/bounds.h"
+
+namespace engine {
+
+class PhysicsSystem;
+class RigidBody;
+
+class Collider : public Component {
+  BRAKKON_COMPONENT(Collider)
+
+ public:
+  /// Triggers report overlaps (OnTrigger...) instead of colliding.
+  bool isTrigger = false;
+
+  template <class F>
+  static void DeclareFields(F& f) {
+    f("isTrigger", &Collider::isTrigger);
+  }
+
+  /// The body this collider belongs to, or nullptr for a static collider (or while out of
+  /// the world).
+  RigidBody* GetAttachedRigidbody() const;
+  /// World-space box around the collider (zero while out of the world).
+  Bounds GetBounds() const;
+  /// The point of the collider's box nearest to `point` (the point itself when inside).
+  Vec3 ClosestPointOnBounds(const Vec3& point) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  physics::ColliderHandle Handle() const { return _handle; }
+
+ protected:
+  /// The geometry as the fields say now, in the object's local space before scale.
+  virtual physics::ShapeDesc DescribeShape() const = 0;
+  /// Gives the world the current geometry now instead of at the next step.
+  void ApplyShapeNow();
+
+ private:
+  friend class PhysicsSystem;
+
+  PhysicsSystem* _system = nullptr;
+  physics::ColliderHandle _handle;
+  RigidBody* _body = nullptr;
+  // What the world was last given.
+  physics::ShapeDesc _appliedShape;
+  bool _appliedTrigger = false;
+  int _appliedLayer = 0;
+  Vec3 _appliedPosition;
+  Quat _appliedRotation;
+  Vec3 _appliedScale{1, 1, 1};
+  bool _appliedReport = true;
+  int32_t _slot = -1;
+};
+
+/// True when two shape descriptions build the same shape.
+bool SameShape(const physics::ShapeDesc& a, const physics::ShapeDesc& b);
+
+}  // namespace engine

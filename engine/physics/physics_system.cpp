@@ -1,0 +1,592 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+namespace {
+
+PhysicsSystem* gSystems = nullptr;
+
+// Transforms read back from the world carry rounding noise; only real moves count.
+bool Near(const Vec3& a, const Vec3& b) {
+  return (a - b).SqrLength() <= 1e-10f;
+}
+bool Near(const Quat& a, const Quat& b) {
+  // Component-wise (q and -q are the same rotation); a dot product near 1 is below float
+  // precision.
+  const float same = std::max(
+      {std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z), std::fabs(a.w - b.w)});
+  const float flipped = std::max(
+      {std::fabs(a.x + b.x), std::fabs(a.y + b.y), std::fabs(a.z + b.z), std::fabs(a.w + b.w)});
+  return std::min(same, flipped) <= 2e-6f;
+}
+
+int Depth(const Transform& t) {
+  int depth = 0;
+  for (const Transform* p = t.GetParent(); p; p = p->GetParent())
+    ++depth;
+  return depth;
+}
+
+}  // namespace
+
+template <class T>
+void PhysicsSystem::SwapRemove(std::vector<T*>& list, T& item) {
+  const int32_t slot = item._slot;
+  if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[slot] != &item) return;
+  list[slot] = list.back();
+  list[slot]->_slot = slot;
+  list.pop_back();
+  item._slot = -1;
+}
+
+PhysicsSystem::PhysicsSystem(Engine& engine)
+    : _engine(engine), _world(std::make_unique<physics::PhysicsWorld>()) {
+  _next = gSystems;
+  gSystems = this;
+  _bodies.reserve(1024);
+  _colliders.reserve(1024);
+  _joints.reserve(128);
+  _writeOrder.reserve(1024);
+  _contactScratch.reserve(256);
+  _childScratch.reserve(64);
+  _overlapScratch.reserve(256);
+  _rayScratch.reserve(64);
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  for (PhysicsSystem** p = &gSystems; *p; p = &(*p)->_next) {
+    if (*p == this) {
+      *p = _next;
+      break;
+    }
+  }
+  // Components still registered (the engine normally removes them first) forget us.
+  for (RigidBody* b : _bodies) {
+    b->_system = nullptr;
+    b->_handle = {};
+    b->_slot = -1;
+  }
+  for (Collider* c : _colliders) {
+    c->_system = nullptr;
+    c->_handle = {};
+    c->_body = nullptr;
+    c->_slot = -1;
+  }
+  for (Joint* j : _joints) {
+    j->_system = nullptr;
+    j->_handle = {};
+    j->_slot = -1;
+  }
+}
+
+PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
+  if (PhysicsSystem* s = engine.GetSystem<PhysicsSystem>()) return *s;
+  return *engine.AddSystem(std::make_unique<PhysicsSystem>(engine));
+}
+
+PhysicsSystem* PhysicsSystem::Current() {
+  if (!Engine::Exists()) return nullptr;
+  const Engine* engine = &Engine::Get();
+  for (PhysicsSystem* s = gSystems; s; s = s->_next) {
+    if (&s->_engine == engine) return s;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Registration
+
+RigidBody* PhysicsSystem::FindBody(const Collider& collider) const {
+  for (const Transform* t = &collider.GetTransform(); t; t = t->GetParent()) {
+    RigidBody* b = t->GetSceneObject().GetComponent<RigidBody>();
+    if (b && b->_system == this && !b->_handle.Empty()) return b;
+  }
+  return nullptr;
+}
+
+void PhysicsSystem::ColliderPose(const Collider& c, Vec3& position, Quat& rotation,
+                                 Vec3& scale) const {
+  const Transform& t = c.GetTransform();
+  scale = t.GetLossyScale();
+  if (!c._body) {
+    position = t.GetPosition();
+    rotation = t.GetRotation();
+    return;
+  }
+  const Transform& bt = c._body->GetTransform();
+  if (&bt == &t) {
+    position = Vec3{};
+    rotation = Quat::Identity();
+    return;
+  }
+  const Quat inverse = bt.GetRotation().Inverse();
+  position = inverse * (t.GetPosition() - bt.GetPosition());
+  rotation = (inverse * t.GetRotation()).Normalized();
+}
+
+void PhysicsSystem::CreateWorldCollider(Collider& c) {
+  _ridersDirty = true;
+  c._body = FindBody(c);
+  physics::ColliderDesc d;
+  d.shape = c.DescribeShape();
+  d.isTrigger = c.isTrigger;
+  d.layer = c.GetSceneObject().GetLayer();
+  d.body = c._body ? c._body->_handle : physics::BodyHandle{};
+  ColliderPose(c, d.position, d.rotation, d.scale);
+  c._handle = _world->CreateCollider(d, &c);
+  c._appliedShape = d.shape;
+  c._appliedTrigger = d.isTrigger;
+  c._appliedLayer = d.layer;
+  c._appliedPosition = d.position;
+  c._appliedRotation = d.rotation;
+  c._appliedScale = d.scale;
+}
+
+void PhysicsSystem::Add(RigidBody& rb) {
+  if (!rb._handle.Empty()) return;
+  rb._system = this;
+  physics::BodyDesc d;
+  d.mass = rb.mass;
+  d.drag = rb.drag;
+  d.angularDrag = rb.angularDrag;
+  d.useGravity = rb.useGravity;
+  d.isKinematic = rb.isKinematic;
+  d.collisionDetectionMode = rb.collisionDetectionMode;
+  d.constraints = rb.constraints;
+  d.maxAngularVelocity = rb.maxAngularVelocity;
+  d.layer = rb.GetSceneObject().GetLayer();
+  const Transform& t = rb.GetTransform();
+  d.position = t.GetPosition();
+  d.rotation = t.GetRotation();
+  if (!(rb.mass > 0.0f)) {
+    Log::Warning(Log::Join("RigidBody on '", rb.GetSceneObject().Path(), "': mass ", rb.mass,
+                           " is not a positive number; using 1 kg"));
+  }
+  rb._handle = _world->CreateBody(d, &rb);
+  rb._applied = d;
+  rb._appliedLayer = d.layer;
+  rb._movedThisStep = false;
+  rb._slot = static_cast<int32_t>(_bodies.size());
+  _bodies.push_back(&rb);
+  // Colliders at or below the body that now belong to it.
+  _childScratch.clear();
+  rb.GetSceneObject().GetComponentsInChildren(_childScratch);
+  // (Colliders still pending will find the body when they go in.)
+  for (Collider* c : _childScratch) {
+    if (c->_system != this || c->_handle.Empty() || c->_body == &rb) continue;
+    if (FindBody(*c) != &rb) continue;
+    _world->DestroyCollider(c->_handle);
+    CreateWorldCollider(*c);
+  }
+}
+
+void PhysicsSystem::Remove(RigidBody& rb) {
+  if (rb._handle.Empty()) return;
+  const physics::BodyHandle handle = rb._handle;
+  // Joints that used the body are rebuilt when it (or another) is back.
+  for (Joint* j : _joints) {
+    if (j->_bodyHandle == handle || j->_connectedHandle == handle) DestroyWorldJoint(*j);
+  }
+  _world->DestroyBody(handle);  // its colliders stay, as static ones
+  _ridersDirty = true;
+  rb._handle = {};
+  SwapRemove(_bodies, rb);
+  for (Collider* c : _colliders) {
+    if (c->_body != &rb) continue;
+    c->_body = nullptr;
+    if (FindBody(*c)) {
+      _world->DestroyCollider(c->_handle);
+      CreateWorldCollider(*c);
+    } else {
+      ColliderPose(*c, c->_appliedPosition, c->_appliedRotation, c->_appliedScale);
+      _world->SetColliderPose(c->_handle, c->_appliedPosition, c->_appliedRotation,
+                              c->_appliedScale);
+    }
+  }
+}
+
+void PhysicsSystem::Add(Collider& c) {
+  if (c._slot >= 0) return;
+  c._system = this;
+  c._slot = static_cast<int32_t>(_colliders.size());
+  _colliders.push_back(&c);
+  _pending.push_back(&c);
+}
+
+void PhysicsSystem::Remove(Collider& c) {
+  if (c._slot < 0) return;
+  if (!c._handle.Empty()) {
+    _world->DestroyCollider(c._handle);
+  } else {
+    std::erase(_pending, &c);
+  }
+  c._handle = {};
+  c._body = nullptr;
+  SwapRemove(_colliders, c);
+  _ridersDirty = true;
+}
+
+void PhysicsSystem::FlushPending() {
+  if (_pending.empty()) return;
+  for (size_t i = 0; i < _pending.size(); ++i) {
+    Collider* c = _pending[i];
+    if (c->_handle.Empty()) CreateWorldCollider(*c);
+  }
+  _pending.clear();
+}
+
+void PhysicsSystem::Add(Joint& j) {
+  if (j._slot >= 0) return;
+  j._system = this;
+  j._slot = static_cast<int32_t>(_joints.size());
+  _joints.push_back(&j);
+}
+
+void PhysicsSystem::Remove(Joint& j) {
+  DestroyWorldJoint(j);
+  SwapRemove(_joints, j);
+}
+
+// ---------------------------------------------------------------------------------------
+// Before the step
+
+void PhysicsSystem::SyncCollider(Collider& c, bool poseOnly) {
+  if (c._handle.Empty()) return;
+  if (!poseOnly) {
+    const physics::ShapeDesc shape = c.DescribeShape();
+    if (!SameShape(shape, c._appliedShape)) {
+      _world->SetShape(c._handle, shape);
+      c._appliedShape = shape;
+    }
+    if (c.isTrigger != c._appliedTrigger) {
+      _world->SetTrigger(c._handle, c.isTrigger);
+      c._appliedTrigger = c.isTrigger;
+    }
+    const int layer = c.GetSceneObject().GetLayer();
+    if (layer != c._appliedLayer) {
+      _world->SetColliderLayer(c._handle, layer);
+      c._appliedLayer = layer;
+    }
+  }
+  if (!c.GetTransform().hasChanged) return;
+  Vec3 p, s;
+  Quat q;
+  ColliderPose(c, p, q, s);
+  if (Near(p, c._appliedPosition) && Near(q, c._appliedRotation) && s == c._appliedScale) return;
+  _world->SetColliderPose(c._handle, p, q, s);
+  c._appliedPosition = p;
+  c._appliedRotation = q;
+  c._appliedScale = s;
+}
+
+void PhysicsSystem::SyncShape(Collider& c) {
+  if (c._system == this) SyncCollider(c, false);
+}
+
+void PhysicsSystem::PushToWorld() {
+  FlushPending();
+  // Colliders first: one on a body's own object still needs the transform's change flag,
+  // which the body pass below reads and clears.
+  for (Collider* c : _colliders) {
+    SyncCollider(*c, false);
+    // Pairs between colliders nobody listens to are not even copied out of Bullet.
+    const bool report = HasListeners(*c);
+    if (report != c->_appliedReport) {
+      _world->SetReportContacts(c->_handle, report);
+      c->_appliedReport = report;
+    }
+    Transform& t = c->GetTransform();
+    if (!c->_body || &c->_body->GetTransform() != &t) t.hasChanged = false;
+  }
+  for (RigidBody* rb : _bodies) {
+    rb->Sync();
+    Transform& t = rb->GetTransform();
+    if (rb->_movedThisStep && rb->isKinematic) {
+      _world->MoveKinematic(rb->_handle, rb->_target, rb->_targetRotation);
+    } else if (t.hasChanged) {
+      const Vec3 p = t.GetPosition();
+      const Quat q = t.GetRotation();
+      Vec3 wp;
+      Quat wq;
+      _world->GetPose(rb->_handle, wp, wq);
+      if (!Near(p, wp) || !Near(q, wq)) {
+        if (rb->isKinematic) {
+          _world->MoveKinematic(rb->_handle, p, q);
+        } else {
+          _world->SetPose(rb->_handle, p, q);
+        }
+      }
+    }
+    t.hasChanged = false;
+  }
+}
+
+void PhysicsSystem::SyncTransforms() {
+  PushToWorld();
+  BuildJoints();
+}
+
+void PhysicsSystem::DestroyWorldJoint(Joint& j) {
+  if (!j._handle.Empty()) _world->DestroyJoint(j._handle);
+  j._handle = {};
+  j._bodyHandle = {};
+  j._connectedHandle = {};
+}
+
+void PhysicsSystem::BuildJoint(Joint& j) {
+  RigidBody* own = j.GetComponent<RigidBody>();
+  RigidBody* other = j.connectedBody.Get();
+  physics::JointDesc d;
+  j.Describe(d);
+  d.body = own->_handle;
+  d.connectedBody = other ? other->_handle : physics::BodyHandle{};
+  const Transform& ta = own->GetTransform();
+  d.anchor = Vec3::Scale(j.anchor, ta.GetLossyScale());
+  if (j.autoConfigureConnectedAnchor) {
+    const Vec3 worldAnchor = ta.TransformPoint(j.anchor);
+    j.connectedAnchor =
+        other ? other->GetTransform().InverseTransformPoint(worldAnchor) : worldAnchor;
+  }
+  d.connectedAnchor = other ? Vec3::Scale(j.connectedAnchor, other->GetTransform().GetLossyScale())
+                            : j.connectedAnchor;
+  d.breakForce = j.breakForce;
+  d.breakTorque = j.breakTorque;
+  j._handle = _world->CreateJoint(d, &j);
+  j._applied = d;
+  j._bodyHandle = d.body;
+  j._connectedHandle = d.connectedBody;
+  j._connectedId = j.connectedBody.Id();
+  if (j._handle.Empty()) {
+    Log::Warning(
+        Log::Join("Joint on '", j.GetSceneObject().Path(), "' cannot connect its body to itself"));
+    j._broken = true;
+  }
+}
+
+void PhysicsSystem::BuildJoints() {
+  for (size_t i = 0; i < _joints.size(); ++i) {
+    Joint& j = *_joints[i];
+    if (j._broken) continue;
+    RigidBody* own = j.GetComponent<RigidBody>();
+    const physics::BodyHandle body = own ? own->_handle : physics::BodyHandle{};
+    RigidBody* other = j.connectedBody.Get();
+    const physics::BodyHandle connected = other ? other->_handle : physics::BodyHandle{};
+    if (!j._handle.Empty()) {
+      physics::JointDesc d;
+      j.Describe(d);
+      const bool sameKind =
+          d.kind == j._applied.kind && d.axis == j._applied.axis &&
+          d.swingAxis == j._applied.swingAxis && d.lowTwistLimit == j._applied.lowTwistLimit &&
+          d.highTwistLimit == j._applied.highTwistLimit &&
+          d.swing1Limit == j._applied.swing1Limit && d.swing2Limit == j._applied.swing2Limit;
+      if (body != j._bodyHandle || connected != j._connectedHandle ||
+          !(j.connectedBody.Id() == j._connectedId) || !sameKind) {
+        DestroyWorldJoint(j);
+      } else {
+        if (j.breakForce != j._applied.breakForce || j.breakTorque != j._applied.breakTorque) {
+          _world->SetBreakLimits(j._handle, j.breakForce, j.breakTorque);
+          j._applied.breakForce = j.breakForce;
+          j._applied.breakTorque = j.breakTorque;
+        }
+        if (d.kind == physics::JointKind::Spring &&
+            (d.spring != j._applied.spring || d.damper != j._applied.damper ||
+             d.minDistance != j._applied.minDistance || d.maxDistance != j._applied.maxDistance)) {
+          _world->SetSpring(j._handle, d.spring, d.damper, d.minDistance, d.maxDistance);
+          j._applied.spring = d.spring;
+          j._applied.damper = d.damper;
+          j._applied.minDistance = d.minDistance;
+          j._applied.maxDistance = d.maxDistance;
+        }
+        continue;
+      }
+    }
+    // A connected body that is set but out of the world (inactive) is waited for; one that
+    // was destroyed leaves the joint holding on to the world.
+    const bool waiting = other && connected.Empty();
+    if (!own && !j._warnedNoBody && j.IsActiveAndEnabled()) {
+      Log::Warning(Log::Join("Joint on '", j.GetSceneObject().Path(),
+                             "' has no RigidBody on its object; it holds nothing"));
+      j._warnedNoBody = true;
+    }
+    if (!body.Empty() && !waiting) BuildJoint(j);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Stepping
+
+void PhysicsSystem::OnPhysicsStep(float dt) {
+  PushToWorld();
+  BuildJoints();
+  _world->Step(dt);
+  WriteBack();
+  DispatchJointBreaks();
+  DispatchPairs();
+}
+
+void PhysicsSystem::WriteBack() {
+  _writeOrder.clear();
+  int lowest = 1 << 30, highest = -1;
+  auto add = [&](RigidBody& rb) {
+    const int depth = Depth(rb.GetTransform());
+    lowest = std::min(lowest, depth);
+    highest = std::max(highest, depth);
+    _writeOrder.emplace_back(depth, rb._slot);
+  };
+  for (const physics::BodyHandle h : _world->MovedBodies()) {
+    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(h))) add(*rb);
+  }
+  for (RigidBody* rb : _bodies) {
+    if (rb->_movedThisStep) {
+      rb->_movedThisStep = false;
+      if (rb->isKinematic) add(*rb);
+    }
+  }
+  // Parents first, so that a child body's world pose is set against its parent's new one
+  // (bodies at one depth cannot be each other's parents: their order does not matter).
+  if (lowest != highest) std::sort(_writeOrder.begin(), _writeOrder.end());
+  for (const auto& [depth, slot] : _writeOrder) {
+    RigidBody& rb = *_bodies[static_cast<size_t>(slot)];
+    Vec3 p;
+    Quat q;
+    _world->GetPose(rb._handle, p, q);
+    Transform& t = rb.GetTransform();
+    t.SetPositionAndRotation(p, q);
+    t.hasChanged = false;
+  }
+  // Colliders riding on bodies moved with them; nothing to tell the world.
+  if (_ridersDirty) {
+    _riders.clear();
+    for (Collider* c : _colliders) {
+      if (c->_body && &c->_body->GetSceneObject() != &c->GetSceneObject()) _riders.push_back(c);
+    }
+    _ridersDirty = false;
+  }
+  for (Collider* c : _riders)
+    c->GetTransform().hasChanged = false;
+}
+
+void PhysicsSystem::DispatchJointBreaks() {
+  for (const physics::JointBreakEvent& e : _world->JointBreaks()) {
+    auto* j = static_cast<Joint*>(_world->UserOf(e.joint));
+    if (!j || j->_broken) continue;
+    j->_broken = true;
+    SceneObject& object = j->GetSceneObject();
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+      Component* c = object.Components()[i].get();
+      if (c->IsActiveAndEnabled()) c->OnJointBreak(e.force);
+    }
+    _engine.Destroy(j);
+  }
+}
+
+void PhysicsSystem::DispatchPairs() {
+  const std::span<const physics::PairEvent> events = _world->PairEvents();
+  for (const physics::PairEvent& e : events) {
+    // A side that asked for no reports has no listeners (HasListeners before the step).
+    if (e.reportA) {
+      if (auto* a = static_cast<Collider*>(_world->UserOf(e.a))) Deliver(*a, e, true);
+    }
+    if (e.reportB) {
+      if (auto* b = static_cast<Collider*>(_world->UserOf(e.b))) Deliver(*b, e, false);
+    }
+  }
+}
+
+bool PhysicsSystem::HasListeners(const Collider& c) {
+  const SceneObject* targets[2] = {&c.GetSceneObject(), nullptr};
+  if (c._body && &c._body->GetSceneObject() != targets[0]) targets[1] = &c._body->GetSceneObject();
+  for (const SceneObject* target : targets) {
+    if (!target) continue;
+    const auto& components = target->Components();
+    // Component 0 is always the transform.
+    for (size_t i = 1; i < components.size(); ++i) {
+      const Component* k = components[i].get();
+      // Only components that override a collision or trigger callback listen.
+      if (k != &c && k != c._body && (k->GetType().hooks & (kHookCollision | kHookTrigger)))
+        return true;
+    }
+  }
+  return false;
+}
+
+void PhysicsSystem::Deliver(Collider& self, const physics::PairEvent& e, bool sideA) {
+  auto* other = static_cast<Collider*>(_world->UserOf(sideA ? e.b : e.a));
+  // _appliedReport is this step's HasListeners(self), worked out before the step.
+  if (!other || !self._appliedReport) return;
+  SceneObject* targets[2] = {&self.GetSceneObject(), nullptr};
+  if (self._body && &self._body->GetSceneObject() != targets[0]) {
+    targets[1] = &self._body->GetSceneObject();
+  }
+  if (e.trigger) {
+    for (SceneObject* target : targets) {
+      if (!target) continue;
+      for (size_t i = 1; i < target->Components().size(); ++i) {
+        Component* c = target->Components()[i].get();
+        if (!c->IsActiveAndEnabled() || c == &self || c == self._body) continue;
+        switch (e.phase) {
+          case physics::PairPhase::Enter:
+            c->OnTriggerEnter(*other);
+            break;
+          case physics::PairPhase::Stay:
+            c->OnTriggerStay(*other);
+            break;
+          case physics::PairPhase::Exit:
+            c->OnTriggerExit(*other);
+            break;
+        }
+      }
+    }
+    return;
+  }
+  _contactScratch.clear();
+  Vec3 impulse;
+  const std::span<const physics::ContactData> contacts = _world->Contacts();
+  for (uint32_t k = e.firstContact; k < e.firstContact + e.contactCount; ++k) {
+    const physics::ContactData& d = contacts[k];
+    ContactPoint cp;
+    cp.point = sideA ? d.pointOnB : d.pointOnA;
+    cp.normal = sideA ? d.normal : -d.normal;
+    cp.thisCollider = &self;
+    cp.otherCollider = other;
+    cp.separation = d.separation;
+    cp.impulse = d.impulse;
+    impulse += cp.normal * d.impulse;
+    _contactScratch.push_back(cp);
+  }
+  Collision collision;
+  collision.collider = other;
+  collision.rigidbody = other->_body;
+  collision.gameObject = &other->GetSceneObject();
+  collision.transform = &other->GetTransform();
+  collision.relativeVelocity = sideA ? -e.relativeVelocity : e.relativeVelocity;
+  collision.impulse = impulse;
+  collision.contacts = _contactScratch;
+  for (SceneObject* target : targets) {
+    if (!target) continue;
+    for (size_t i = 1; i < target->Components().size(); ++i) {
+      Component* c = target->Components()[i].get();
+      if (!c->IsActiveAndEnabled() || c == &self || c == self._body) continue;
+      switch (e.phase) {
+        case physics::PairPhase::Enter:
+          c->OnCollisionEnter(collision);
+          break;
+        case physics::PairPhase::Stay:
+          c->OnCollisionStay(collision);
+          break;
+        case physics::PairPhase::Exit:
+          c->OnCollisionExit(collision);
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#pragma once
+// The physics world's place in the frame loop. Each physics step it
+//   1. builds joints added since the last step and applies changed settings,
+//   2. pushes transforms moved by game code (and kinematic targets) to the world,
+//   3. steps the world,
+//   4. writes the poses of moving dynamic bodies back to their transforms (parents first),
+//   5. calls OnJointBreak, then the collision and trigger callbacks, in a stable order.
+// Contacts are copied out of the world after its step; callbacks run afterwards and may
+// add forces, move, disable or destroy objects.
+//
+// Made on first use by a physics component (PhysicsSystem::Of); Physics (physics.h) is the
+// face game code uses.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class Collider;
+class Joint;
+class RigidBody;
+
+class PhysicsSystem final : public EngineSystem {
+ public:
+  explicit PhysicsSystem(Engine& engine);
+  ~PhysicsSystem() override;
+
+  /// The system of `engine`, made and added on first use.
+  static PhysicsSystem& Of(Engine& engine);
+  /// The system of the running engine, or nullptr (none made yet, or no engine).
+  static PhysicsSystem* Current();
+
+  physics::PhysicsWorld& World() { return *_world; }
+  const physics::PhysicsWorld& World() const { return *_world; }
+  Engine& GetEngine() const { return _engine; }
+
+  void OnPhysicsStep(float dt) override;
+
+  /// Applies every changed transform, setting and shape to the world now.
+  void SyncTransforms();
+  /// Applies one collider's changed shape now.
+  void SyncShape(Collider& collider);
+  /// Puts colliders enabled since the last step into the world (queries call it).
+  void FlushPending();
+
+  /// Global choice for queries asked with QueryTriggerInteraction::UseGlobal.
+  bool queriesHitTriggers = true;
+
+  // ---- Called by the components ----
+  void Add(RigidBody& body);
+  void Remove(RigidBody& body);
+  void Add(Collider& collider);
+  void Remove(Collider& collider);
+  void Add(Joint& joint);
+  void Remove(Joint& joint);
+
+  /// Scratch for queries that hand back colliders (reused, grows once).
+  std::vector<physics::ColliderHandle>& OverlapScratch() { return _overlapScratch; }
+  std::vector<physics::RayHit>& RayScratch() { return _rayScratch; }
+
+  size_t BodyCount() const { return _bodies.size(); }
+  size_t ColliderCount() const { return _colliders.size(); }
+
+ private:
+  template <class T>
+  static void SwapRemove(std::vector<T*>& list, T& item);
+  RigidBody* FindBody(const Collider& collider) const;
+  void CreateWorldCollider(Collider& collider);
+  void ColliderPose(const Collider& collider, Vec3& position, Quat& rotation, Vec3& scale) const;
+  void SyncCollider(Collider& collider, bool poseOnly);
+  void PushToWorld();
+  void BuildJoints();
+  void BuildJoint(Joint& joint);
+  void DestroyWorldJoint(Joint& joint);
+  void WriteBack();
+  void DispatchJointBreaks();
+  void DispatchPairs();
+  void Deliver(Collider& self, const physics::PairEvent& e, bool sideA);
+  /// Whether any component that may take physics callbacks sits on the collider's object
+  /// or its body's object (everything but the transform, the collider and the body).
+  static bool HasListeners(const Collider& collider);
+
+  Engine& _engine;
+  std::unique_ptr<physics::PhysicsWorld> _world;
+  std::vector<RigidBody*> _bodies;
+  std::vector<Collider*> _colliders;
+  std::vector<Joint*> _joints;
+  // Colliders enabled but not yet in the world: they go in at the next step or query, so
+  // that a body added in the same frame takes them in directly.
+  std::vector<Collider*> _pending;
+  // Colliders on child objects of their body (their transforms move with it); rebuilt
+  // when colliders or bodies come and go.
+  std::vector<Collider*> _riders;
+  bool _ridersDirty = true;
+
+  // Reused every step.
+  std::vector<std::pair<int, int32_t>> _writeOrder;  // (depth, body slot)
+  std::vector<ContactPoint> _contactScratch;
+  std::vector<Collider*> _childScratch;
+  std::vector<physics::ColliderHandle> _overlapScratch;
+  std::vector<physics::RayHit> _rayScratch;
+  PhysicsSystem* _next = nullptr;  // every live system, for Current()
+};
+
+}  // namespace engine
