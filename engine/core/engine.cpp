@@ -413,6 +413,13 @@ void Engine::DestroyScene(Scene& scene) {
 
 // ---- The frame ----
 
+template <class F>
+void Engine::ForEachSystem(F&& call) {
+  // By index: a system may add another while it runs; the newcomer joins at once.
+  for (size_t i = 0; i < _systems.size(); ++i)
+    call(*_systems[i]);
+}
+
 void Engine::Frame(double realSeconds) {
   Clock& c = _clock;
   c._frameCount++;
@@ -423,11 +430,9 @@ void Engine::Frame(double realSeconds) {
   c._gameTime += c._deltaTime;
   _routines.SetClocks(c._frameCount, c._gameTime, c._unscaledTime);
 
-  for (auto& s : _systems)
-    s->OnBeforeInput();
+  ForEachSystem([&](EngineSystem& s) { s.OnBeforeInput(); });
   _input.BeginFrame();
-  for (auto& s : _systems)
-    s->OnBeginFrame();
+  ForEachSystem([&](EngineSystem& s) { s.OnBeginFrame(); });
   RunPendingStarts();
 
   // Physics steps, as many as the game time that accrued allows.
@@ -451,13 +456,10 @@ void Engine::Frame(double realSeconds) {
   ListRun(_update, &Component::_updateSlot, [](Component& comp) { comp.Update(); });
   _routines.ResumeDue(WaitKind::NextFrame);
   ListRun(_late, &Component::_lateSlot, [](Component& comp) { comp.LateUpdate(); });
-  for (auto& s : _systems)
-    s->OnLateFrame();
-  for (auto& s : _systems)
-    s->OnDraw();
+  ForEachSystem([&](EngineSystem& s) { s.OnLateFrame(); });
+  ForEachSystem([&](EngineSystem& s) { s.OnDraw(); });
   _routines.ResumeDue(WaitKind::EndOfFrame);
-  for (auto& s : _systems)
-    s->OnEndFrame();
+  ForEachSystem([&](EngineSystem& s) { s.OnEndFrame(); });
   FlushDestroyed();
   _scenes->ProcessPendingLoad();
 }

@@ -143,6 +143,8 @@ class Engine {
 
   template <class F>
   void ForEachSceneRoot(F&& visit) const;
+  template <class F>
+  void ForEachSystem(F&& call);
 
   // Life-cycle plumbing used by SceneObject and Component.
   void ComponentAwake(Component& c);
