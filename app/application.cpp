@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/particle_physics_bridge.h"
 #include "app/registration.h"
 #include "app/script.h"
 #include "engine/content/resources.h"
@@ -13,6 +14,7 @@
 #include "engine/core/random.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
+#include "engine/window/window_system.h"
 
 namespace brakkon::app {
 
@@ -21,6 +23,7 @@ Application::Application(const Options& options) : _options(options) {}
 Application::~Application() {
   // Scenes go before the content cache and the systems they talk to.
   _engine.reset();
+  _particlePhysics.reset();
   engine::Resources::SetCurrent(nullptr);
   _resources.reset();
   engine::EventLog::Close();
@@ -35,6 +38,7 @@ bool Application::Start() {
   engine::Random::Global().Seed(_options.seed);
   _engine = std::make_unique<engine::Engine>();
   RegisterComponentTypes();
+  _particlePhysics = std::make_unique<ParticlePhysicsBridge>();
   const auto root = engine::FindAssetsRoot(_options.assetsDir, "");
   if (std::string error = AddSystems(*_engine, _options, root); !error.empty()) {
     engine::Log::Error(error);
@@ -89,8 +93,19 @@ int Application::Run() {
       seconds = std::chrono::duration<double>(now - last).count();
       last = now;
     }
+    const bool lastFrame = _options.frames > 0 && frames + 1 >= _options.frames;
+    auto* window = _engine->GetSystem<engine::WindowSystem>();
+    if (lastFrame && window && !_options.screenshot.empty())
+      window->RequestScreenshot(_options.screenshot);
     _engine->Frame(seconds);
     ++frames;
+    if (lastFrame && window && !_options.screenshot.empty()) {
+      if (!window->ScreenshotError().empty()) {
+        engine::Log::Error("screenshot: " + window->ScreenshotError());
+        return 1;
+      }
+      engine::Log::Info("Wrote " + _options.screenshot);
+    }
     if (_options.frames > 0 && frames >= _options.frames) break;
     // A headless script run with no frame count ends once its last step has run.
     if (_options.headless && _options.frames == 0 && _script && _script->Finished()) break;

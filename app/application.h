@@ -14,6 +14,7 @@ class Resources;
 namespace brakkon::app {
 
 class ScriptRunner;
+class ParticlePhysicsBridge;
 
 class Application {
  public:
@@ -29,6 +30,7 @@ class Application {
   Options _options;
   std::unique_ptr<engine::Engine> _engine;
   std::unique_ptr<engine::Resources> _resources;
+  std::unique_ptr<ParticlePhysicsBridge> _particlePhysics;
   ScriptRunner* _script = nullptr;
 };
 

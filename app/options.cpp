@@ -32,6 +32,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  if (!o.screenshot.empty() && o.frames == 0) {
+    std::fprintf(stderr, "--screenshot needs --frames N: the picture is taken at frame N\n");
+    return 2;
+  }
   if (!o.screenshot.empty() && o.headless) {
     std::fprintf(stderr, "--screenshot needs a window: leave out --headless\n");
     return 2;

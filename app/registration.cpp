@@ -1,29 +1,63 @@
 #include "app/registration.h"
 
+#include "app/sandbox_poke.h"
 #include "app/script.h"
+#include "app/toolkit_showcase.h"
+#include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_components.h"
+#include "engine/render/render_components.h"
+#include "engine/render/screen.h"
+#include "engine/ui/gl_ui_backend.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/window_system.h"
+#include "platform/camera_shake/camera_shaker.h"
 #include "services/service_types.h"
 
 namespace brakkon::app {
 
 void RegisterComponentTypes() {
   engine::ComponentTypes::Register<engine::Transform>();
+  engine::RegisterPhysicsComponents();
+  engine::RegisterRenderComponents();
+  engine::ComponentTypes::Register<engine::Animator>();
+  engine::RegisterUiComponents();
+  engine::ComponentTypes::Register<platform::CameraShaker>();
+  Brakkon::RegisterServiceTypes();
+  engine::ComponentTypes::Register<SandboxPoke>();
+  engine::ComponentTypes::Register<ToolkitShowcase>();
+  ToolkitShowcase::RegisterActions();
 }
 
 std::string AddSystems(engine::Engine& engine, const Options& options,
                        const std::filesystem::path& assetsRoot) {
+  // The display first: systems added later draw on top of the 3D view.
+  engine::DisplayOptions display;
+  display.headless = options.headless;
+  display.headlessWidth = options.width;
+  display.headlessHeight = options.height;
+  display.window.width = options.width;
+  display.window.height = options.height;
+  display.window.fullscreen = options.fullscreen;
+  std::string displayError;
+  if (!engine::InstallDisplay(engine, display, displayError)) return "display: " + displayError;
+  // The interface draws over the 3D picture, before the window swaps.
+  engine::UiSystem* ui = engine::UiSystem::Install(engine);
+  if (!options.headless) {
+    auto backend = engine::CreateGlUiBackend(displayError);
+    if (!backend) return "interface: " + displayError;
+    ui->SetBackend(std::move(backend));
+  }
+
   engine::AudioDeviceOptions audio;
   audio.backend =
       options.headless ? engine::AudioBackendKind::Null : engine::AudioBackendKind::Auto;
   std::string error;
-  std::vector<std::string> warnings;
-  auto sound =
-      engine::AudioSystem::Create(audio, (assetsRoot / "Audio").string(), error, &warnings);
+  // Problems with single sound files are logged by the sound system itself.
+  auto sound = engine::AudioSystem::Create(audio, (assetsRoot / "Audio").string(), error);
   if (!sound) return "sound: " + error;
-  for (const std::string& w : warnings)
-    engine::Log::Warning(w);
   engine.AddSystem(std::move(sound));
   return {};
 }
@@ -31,7 +65,8 @@ std::string AddSystems(engine::Engine& engine, const Options& options,
 void AddScriptSteps(ScriptRunner& /*runner*/) {}
 
 engine::Vec2 ScreenSize() {
-  return {1280, 720};
+  return {static_cast<float>(engine::Screen::Width()),
+          static_cast<float>(engine::Screen::Height())};
 }
 
 }  // namespace brakkon::app
