@@ -25,11 +25,11 @@
 #include "engine/physics/character_joint.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/testing/allocation_counter.h"
 
 // ---- Allocation counting -----------------------------------------------------------------
 
 namespace {
-std::atomic<size_t> gNewCount{0};
 std::atomic<size_t> gBulletCount{0};
 
 void* CountedBulletAlloc(size_t size, int alignment) {
@@ -41,27 +41,6 @@ void CountedBulletFree(void* p) {
   std::free(p);
 }
 }  // namespace
-
-void* operator new(std::size_t size) {
-  gNewCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -316,23 +295,23 @@ int main() {
     for (int f = 0; f < kFrames; ++f) {
       const bool steady = f >= kSteadyFrom;
       // Runtime frame.
-      size_t n0 = gNewCount.load(), b0 = gBulletCount.load();
+      size_t n0 = engine::testing::AllocationCount(), b0 = gBulletCount.load();
       auto start = Clock::now();
       runtime->Frame();
       auto end = Clock::now();
       if (steady) {
-        newRuntime += gNewCount.load() - n0;
+        newRuntime += engine::testing::AllocationCount() - n0;
         alignedRuntime += gBulletCount.load() - b0;
       }
       t.runtime[Phase(f)] += std::chrono::duration<double>(end - start).count();
       // Bullet alone.
-      n0 = gNewCount.load();
+      n0 = engine::testing::AllocationCount();
       b0 = gBulletCount.load();
       start = Clock::now();
       bullet->Frame();
       end = Clock::now();
       if (steady) {
-        newRaw += gNewCount.load() - n0;
+        newRaw += engine::testing::AllocationCount() - n0;
         alignedRaw += gBulletCount.load() - b0;
       }
       t.bullet[Phase(f)] += std::chrono::duration<double>(end - start).count();

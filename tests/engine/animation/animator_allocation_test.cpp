@@ -7,46 +7,8 @@
 
 #include "engine/animation/animator.h"
 #include "engine/core/scene_object.h"
+#include "engine/testing/allocation_counter.h"
 #include "engine/testing/test_world.h"
-
-namespace {
-std::atomic<size_t> gAllocations{0};
-}
-
-// Every form of new and delete goes through malloc and free, so that they always match.
-void* operator new(size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& t) noexcept {
-  return operator new(size, t);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
 
 namespace engine::testing {
 namespace {
@@ -113,10 +75,10 @@ TEST(AnimatorAllocationTest, SteadyStateFramesAllocateNothing) {
   };
   for (int i = 0; i < 60; ++i)
     frame(i);  // warm-up: binding and first use
-  const size_t before = gAllocations.load();
+  const size_t before = engine::testing::AllocationCount();
   for (int i = 60; i < 300; ++i)
     frame(i);
-  EXPECT_EQ(gAllocations.load() - before, 0u);
+  EXPECT_EQ(engine::testing::AllocationCount() - before, 0u);
   EXPECT_GT(counters[0]->steps, 5) << "events kept firing";
 }
 

@@ -6,23 +6,8 @@
 #include <new>
 
 #include "engine/core/event.h"
+#include "engine/testing/allocation_counter.h"
 #include "engine/testing/test_world.h"
-
-namespace {
-std::atomic<size_t> gAllocations{0};
-}
-
-void* operator new(size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
 
 namespace engine::testing {
 namespace {
@@ -73,12 +58,12 @@ TEST(FrameAllocationTest, SteadyStateFrameAllocatesNothing) {
     tickers[static_cast<size_t>(i)]->StartRoutine(tickers[static_cast<size_t>(i)]->Fuse());
     world.Step();
   }
-  const size_t before = gAllocations.load();
+  const size_t before = engine::testing::AllocationCount();
   for (int i = 0; i < 120; ++i) {
     tickers[static_cast<size_t>(i)]->StartRoutine(tickers[static_cast<size_t>(i)]->Fuse());
     world.Step();
   }
-  EXPECT_EQ(gAllocations.load() - before, 0u);
+  EXPECT_EQ(engine::testing::AllocationCount() - before, 0u);
   EXPECT_EQ(tickers[0]->ticks, 151);
   EXPECT_EQ(tickers[0]->heard, 151 * 200);
 }

@@ -21,7 +21,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/physics/spring_joint.h"
-#include "tests/engine/physics/alloc_counter.h"
+#include "engine/testing/allocation_counter.h"
 
 namespace engine {
 namespace {
@@ -280,7 +280,7 @@ TEST_F(PhysicsScene, OverlapSphereNonAllocWritesIntoTheCallersBuffer) {
   Collider* buffer[16] = {};
   int n;
   {
-    test::AllocationCounter counter;
+    engine::testing::AllocationCounter counter;
     n = Physics::OverlapSphereNonAlloc({0, 0, 0}, 10.0f, buffer, 1u << 16);
     EXPECT_EQ(counter.Count(), 0u);
   }
@@ -543,7 +543,7 @@ TEST_F(PhysicsScene, SteadyStateFramesAllocateNothing) {
   Frames(150);
   size_t allocations;
   {
-    test::AllocationCounter counter;
+    engine::testing::AllocationCounter counter;
     Frames(50);
     allocations = counter.Count();
   }

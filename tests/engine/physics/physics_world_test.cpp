@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/engine/physics/alloc_counter.h"
+#include "engine/testing/allocation_counter.h"
 
 namespace engine::physics {
 namespace {
@@ -263,7 +263,7 @@ TEST_F(WorldFixture, OverlapSphereFillsCallersBufferWithoutAllocating) {
   std::array<ColliderHandle, 16> buffer{};
   const LayerMask mask = ~1u;  // all but layer 0: the floor and the even boxes drop out
 
-  test::AllocationCounter counter;
+  engine::testing::AllocationCounter counter;
   const size_t n = world.OverlapSphere({0, 0.5f, 0}, 4.8f, mask, false, buffer);
   const size_t allocations = counter.Count();
   EXPECT_EQ(allocations, 0u);

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/allocation_counter.h"
+
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine::testing {
-size_t AllocationCount();  // count_allocations.cpp
 
 namespace {
 
