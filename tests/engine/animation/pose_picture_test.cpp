@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/offscreen_display.h"
+
 #include <cstdlib>
 
 #include "engine/animation/animator.h"
@@ -62,18 +64,10 @@ constexpr Part kParts[] = {
 class PosePicture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions options;
-    options.width = 960;
-    options.height = 400;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    window = Window::Create(options, error);
-    ASSERT_TRUE(window) << error;
-    auto backend = CreateGlBackend(error);
-    ASSERT_TRUE(backend) << error;
-    renderer = RenderSystem::Install(engine, std::move(backend));
+    testing::OffscreenDisplay display = testing::OpenOffscreenDisplay(engine, 960, 400);
+    ASSERT_TRUE(display) << display.error;
+    window = std::move(display.window);
+    renderer = display.renderer;
     RenderSettings::SetRenderScale(1.0f);
     resources = std::make_unique<Resources>(engine, BRAKKON_SOURCE_ASSETS);
     ControllerLoad load = LoadAnimatorController(*resources, "Animations/Dummy");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/offscreen_display.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,20 +38,13 @@ namespace engine {
 namespace {
 
 TEST(PhysicsVisual, RoomPileAndChain) {
-  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  WindowOptions options;
-  options.width = 960;
-  options.height = 540;
-  options.vsync = false;
-  options.hidden = true;
-  std::string error;
-  std::unique_ptr<Window> window = Window::Create(options, error);
-  if (!window) GTEST_SKIP() << error;
-  auto backend = CreateGlBackend(error);
-  if (!backend) GTEST_SKIP() << error;
-
+  std::unique_ptr<Window> window;  // outlives the engine and its renderer
   Engine engine;
-  RenderSystem* renderer = RenderSystem::Install(engine, std::move(backend));
+  testing::OffscreenDisplay display = testing::OpenOffscreenDisplay(engine, 960, 540);
+  if (!display) GTEST_SKIP() << display.error;
+  window = std::move(display.window);
+  RenderSystem* renderer = display.renderer;
+  std::string error;
   SceneObject* cam = engine.CreateObject("Main Camera");
   cam->SetTag("MainCamera");
   cam->GetTransform().SetPosition({0, 7, -13});

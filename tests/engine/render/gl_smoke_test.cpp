@@ -2,7 +2,9 @@
 // renderer), writes a screenshot and checks that known objects appear where they should.
 
 #include <gtest/gtest.h>
+
 #include <stb_image.h>
+#include "engine/testing/offscreen_display.h"
 
 #include <cstdlib>
 #include <set>
@@ -58,18 +60,10 @@ class Picture {
 class GlSmokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    window = Window::Create(options, error);
-    ASSERT_TRUE(window) << error;
-    auto backend = CreateGlBackend(error);
-    ASSERT_TRUE(backend) << error;
-    renderer = RenderSystem::Install(engine, std::move(backend));
+    testing::OffscreenDisplay display = testing::OpenOffscreenDisplay(engine, 640, 360);
+    ASSERT_TRUE(display) << display.error;
+    window = std::move(display.window);
+    renderer = display.renderer;
     RenderSettings::SetRenderScale(1.0f);
     RenderSettings::SetHdr(true);
     BuildScene();

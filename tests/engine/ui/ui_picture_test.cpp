@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/offscreen_display.h"
+
 #include <cstdlib>
 
 #include "engine/core/engine.h"
@@ -45,20 +47,13 @@ struct Rgb {
 class UiPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    window = Window::Create(options, error);
-    ASSERT_TRUE(window) << error;
+    testing::OffscreenDisplay display = testing::OpenOffscreenDisplay(engine, 640, 360);
+    ASSERT_TRUE(display) << display.error;
+    window = std::move(display.window);
+    renderer = display.renderer;
     Screen::SetSize(window->Width(), window->Height());
-    auto backend = CreateGlBackend(error);
-    ASSERT_TRUE(backend) << error;
-    renderer = RenderSystem::Install(engine, std::move(backend));
     ui = UiSystem::Install(engine);
+    std::string error;
     auto uiBackend = CreateGlUiBackend(error);
     ASSERT_TRUE(uiBackend) << error;
     ui->SetBackend(std::move(uiBackend));
