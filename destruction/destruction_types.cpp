@@ -1,0 +1,18 @@
+#include "destruction/destruction_types.h"
+
+#include "destruction/bullethole_controller.h"
+#include "destruction/debris_controller.h"
+#include "destruction/fire.h"
+#include "destruction/object_properties.h"
+#include "engine/core/type_info.h"
+
+namespace Brakkon {
+
+void RegisterDestructionTypes() {
+  engine::ComponentTypes::Register<ObjectProperties>();
+  engine::ComponentTypes::Register<DebrisController>();
+  engine::ComponentTypes::Register<BulletholeController>();
+  engine::ComponentTypes::Register<Fire>();
+}
+
+}  // namespace Brakkon
