@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window/window_system.h"
 #include "platform/camera_shake/camera_shaker.h"
+#include "destruction/destruction_types.h"
 #include "services/service_types.h"
 
 namespace brakkon::app {
@@ -26,6 +27,7 @@ void RegisterComponentTypes() {
   engine::RegisterUiComponents();
   engine::ComponentTypes::Register<platform::CameraShaker>();
   Brakkon::RegisterServiceTypes();
+  Brakkon::RegisterDestructionTypes();
   engine::ComponentTypes::Register<SandboxPoke>();
   engine::ComponentTypes::Register<ToolkitShowcase>();
   ToolkitShowcase::RegisterActions();

@@ -1,6 +1,7 @@
 #include "services/service_types.h"
 
 #include "engine/core/type_info.h"
+#include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
 #include "services/poolable.h"
 
@@ -9,6 +10,7 @@ namespace Brakkon {
 void RegisterServiceTypes() {
   engine::ComponentTypes::Register<Poolable>();
   engine::ComponentTypes::Register<ObjectPoolManager>();
+  engine::ComponentTypes::Register<AudioController>();
 }
 
 }  // namespace Brakkon
