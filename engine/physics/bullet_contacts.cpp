@@ -14,6 +14,13 @@ namespace {
 constexpr float kContactSlop = 0.01f;
 constexpr float kTriggerSlop = 0.0f;
 
+// A point touches when it is within the slop, or when the solver had to act on it while it
+// was still apart: a fast body under continuous detection is stopped by such a predicted
+// point the step before it would touch, and that step carries the true approach speed.
+bool Touches(const btManifoldPoint& pt, float slop, bool trigger) {
+  return pt.getDistance() <= slop || (!trigger && pt.getAppliedImpulse() > 0.0f);
+}
+
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{a} << 32) | b;
 }
@@ -100,9 +107,8 @@ void PhysicsWorld::Impl::ExtractContacts() {
                           btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     const float slop = trigger ? kTriggerSlop : kContactSlop;
     bool touching = false;
-    for (int i = 0; i < n && !touching; ++i) {
-      touching = manifold->getContactPoint(i).getDistance() <= slop;
-    }
+    for (int i = 0; i < n && !touching; ++i)
+      touching = Touches(manifold->getContactPoint(i), slop, trigger);
     if (!touching) continue;
     ManifoldRef r;
     r.order = static_cast<uint32_t>(raw.size());
@@ -150,7 +156,7 @@ void PhysicsWorld::Impl::ExtractContacts() {
         const bool swapped = raw[k].swapped;
         for (int c = 0; c < manifold->getNumContacts(); ++c) {
           const btManifoldPoint& pt = manifold->getContactPoint(c);
-          if (pt.getDistance() > kContactSlop) continue;
+          if (!Touches(pt, kContactSlop, false)) continue;
           ContactData d;
           // Bullet's normal points out of body 1 towards body 0.
           if (!swapped) {

@@ -161,6 +161,35 @@ TEST_F(PhysicsScene, CollisionBeginCarriesImpactSpeedContactsAndBothColliders) {
   EXPECT_EQ(boxLog->Count("enter"), 1);
 }
 
+// Continuous detection stops a fast body at the wall with a predicted contact the step
+// before it touches; the impact must still report the full approach speed.
+class FastImpactTest : public PhysicsScene,
+                       public ::testing::WithParamInterface<std::tuple<CollisionDetectionMode, float>> {};
+
+TEST_P(FastImpactTest, ReportsTheFullApproachSpeed) {
+  const auto [mode, gap] = GetParam();
+  SceneObject* wall = engine.CreateObject("Wall");
+  wall->GetTransform().SetPosition({0, 0, 5});
+  wall->AddComponent<BoxCollider>()->size = {10, 10, 1};
+  Physics::SetGravity({0, 0, 0});
+  SceneObject* box = MakeBox("Bullet", {0, 0, 5 - 0.5f - 0.5f - gap}, 0.1f);
+  box->GetComponent<BoxCollider>()->size = {1, 1, 1};
+  auto* body = box->GetComponent<RigidBody>();
+  body->collisionDetectionMode = mode;
+  auto* log = box->AddComponent<Recorder>();
+  Physics::SyncTransforms();
+  body->SetVelocity({0, 0, 60});
+  Frames(10);
+  ASSERT_EQ(log->Count("enter"), 1);
+  EXPECT_NEAR(log->First("enter")->relativeVelocity.Length(), 60.0f, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FastImpactTest,
+    ::testing::Combine(::testing::Values(CollisionDetectionMode::Discrete,
+                                         CollisionDetectionMode::ContinuousDynamic),
+                       ::testing::Values(0.1f, 0.3f, 2.0f)));
+
 TEST_F(PhysicsScene, ChildCollidersJoinTheParentBodyAndBothObjectsHearCollisions) {
   MakeFloor();
   SceneObject* root = engine.CreateObject("Root");
