@@ -53,12 +53,17 @@ TEST(ProgramTest, ScriptedTapIsLoggedAndTheRunEnds) {
   const ProgramRun run =
       RunProgram("--headless --seed 7 --script " + script + " --log-events " + log);
   ASSERT_EQ(run.exitCode, 0) << run.output;
+  // Other events (props landing) come and go; the blast must be logged before the quit.
   std::ifstream in(log);
-  std::string first, second;
-  std::getline(in, first);
-  std::getline(in, second);
-  EXPECT_NE(first.find("\"event\":\"explosion\""), std::string::npos) << first;
-  EXPECT_NE(second.find("\"event\":\"quit\""), std::string::npos) << second;
+  std::string line;
+  int explosionLine = -1, quitLine = -1;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (line.find("\"event\":\"explosion\"") != std::string::npos && explosionLine < 0)
+      explosionLine = n;
+    if (line.find("\"event\":\"quit\"") != std::string::npos) quitLine = n;
+  }
+  EXPECT_GE(explosionLine, 0);
+  EXPECT_GT(quitLine, explosionLine);
 }
 
 struct BadStart {
