@@ -16,6 +16,8 @@
 #include "platform/camera_shake/camera_shaker.h"
 #include "destruction/destruction_types.h"
 #include "services/service_types.h"
+#include "weapons/weapon_types.h"
+#include "world/world_types.h"
 
 namespace brakkon::app {
 
@@ -28,6 +30,8 @@ void RegisterComponentTypes() {
   engine::ComponentTypes::Register<platform::CameraShaker>();
   Brakkon::RegisterServiceTypes();
   Brakkon::RegisterDestructionTypes();
+  Brakkon::RegisterWeaponTypes();
+  Brakkon::RegisterWorldTypes();
   engine::ComponentTypes::Register<SandboxPoke>();
   engine::ComponentTypes::Register<ToolkitShowcase>();
   ToolkitShowcase::RegisterActions();

@@ -1,0 +1,19 @@
+#include "weapons/weapon_types.h"
+
+#include "engine/core/type_info.h"
+#include "engine/ui/ui_actions.h"
+#include "weapons/input_controller.h"
+#include "weapons/joystick_shoot.h"
+#include "weapons/weapon_controller.h"
+
+namespace Brakkon {
+
+void RegisterWeaponTypes() {
+  engine::ComponentTypes::Register<WeaponController>();
+  engine::ComponentTypes::Register<InputController>();
+  engine::ComponentTypes::Register<JoystickShoot>();
+  engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
+                                                &WeaponController::DetonateRemoteWeapon);
+}
+
+}  // namespace Brakkon
