@@ -3,6 +3,7 @@
 #include "app/sandbox_poke.h"
 #include "app/script.h"
 #include "app/toolkit_showcase.h"
+#include "destruction/destruction_types.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -14,8 +15,8 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window/window_system.h"
 #include "platform/camera_shake/camera_shaker.h"
-#include "destruction/destruction_types.h"
 #include "services/service_types.h"
+#include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
 #include "world/world_types.h"
 
@@ -68,7 +69,28 @@ std::string AddSystems(engine::Engine& engine, const Options& options,
   return {};
 }
 
-void AddScriptSteps(ScriptRunner& /*runner*/) {}
+void AddScriptSteps(ScriptRunner& runner) {
+  // {"do": "select_weapon", "name": "Rocket"}: selects a weapon of the weapon controller's
+  // catalogue by its template name.
+  runner.AddKind(
+      "select_weapon",
+      {[](const engine::ContentNode& step) -> std::string {
+         return step.Find("name").IsString() ? "" : "needs \"name\", a weapon template's name";
+       },
+       [](ScriptRunner&, const engine::ContentNode& step) {
+         const std::string name = *step.Find("name").AsString();
+         Brakkon::WeaponController* controller = Brakkon::WeaponController::Instance.Get();
+         if (controller) {
+           for (const engine::Ref<Brakkon::Weapon>& w : controller->GetWeapons()) {
+             if (w && w->GetSceneObject().GetName() == name) {
+               controller->SelectWeapon(w.Get());
+               return;
+             }
+           }
+         }
+         engine::Log::Error("select_weapon: no weapon named '" + name + "' in this scene");
+       }});
+}
 
 engine::Vec2 ScreenSize() {
   return {static_cast<float>(engine::Screen::Width()),
