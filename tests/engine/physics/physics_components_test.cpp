@@ -163,8 +163,9 @@ TEST_F(PhysicsScene, CollisionBeginCarriesImpactSpeedContactsAndBothColliders) {
 
 // Continuous detection stops a fast body at the wall with a predicted contact the step
 // before it touches; the impact must still report the full approach speed.
-class FastImpactTest : public PhysicsScene,
-                       public ::testing::WithParamInterface<std::tuple<CollisionDetectionMode, float>> {};
+class FastImpactTest
+    : public PhysicsScene,
+      public ::testing::WithParamInterface<std::tuple<CollisionDetectionMode, float>> {};
 
 TEST_P(FastImpactTest, ReportsTheFullApproachSpeed) {
   const auto [mode, gap] = GetParam();
