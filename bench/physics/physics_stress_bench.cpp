@@ -52,23 +52,23 @@ constexpr int kRepeats = 5;
 
 // ---- The world, as data ------------------------------------------------------------------
 
-struct BoxSpec {
+struct BoxLayout {
   engine::Vec3 position;
   engine::Quat rotation;
   engine::Vec3 size;
   float mass;
 };
 
-struct WorldSpec {
-  std::vector<BoxSpec> statics;
-  std::vector<BoxSpec> boxes;
-  std::vector<BoxSpec> chain;  // link 0 hangs from the world, each next from the previous
+struct WorldLayout {
+  std::vector<BoxLayout> statics;
+  std::vector<BoxLayout> boxes;
+  std::vector<BoxLayout> chain;  // link 0 hangs from the world, each next from the previous
   engine::Vec3 chainTop;
   float linkLength = 0.6f;
 };
 
-WorldSpec MakeSpec() {
-  WorldSpec s;
+WorldLayout MakeSpec() {
+  WorldLayout s;
   s.statics.push_back({{0, -0.5f, 0}, {}, {22, 1, 22}, 0});
   s.statics.push_back({{10.5f, 3, 0}, {}, {1, 6, 22}, 0});
   s.statics.push_back({{-10.5f, 3, 0}, {}, {1, 6, 22}, 0});
@@ -78,7 +78,7 @@ WorldSpec MakeSpec() {
   for (int layer = 0; layer < 6; ++layer) {
     for (int i = 0; i < 10; ++i) {
       for (int k = 0; k < 10; ++k, ++n) {
-        BoxSpec b;
+        BoxLayout b;
         b.position = {-6.0f + i * 1.3f + (layer % 2) * 0.3f, 2.0f + layer * 1.3f, -6.0f + k * 1.3f};
         b.rotation = engine::Quat::Euler(static_cast<float>((n * 37) % 90),
                                          static_cast<float>((n * 53) % 90),
@@ -92,7 +92,7 @@ WorldSpec MakeSpec() {
   }
   s.chainTop = {7.5f, 14.0f, 7.5f};
   for (int i = 0; i < 20; ++i) {
-    BoxSpec link;
+    BoxLayout link;
     link.position = s.chainTop - engine::Vec3{0, s.linkLength * (static_cast<float>(i) + 0.5f), 0};
     link.size = {0.2f, s.linkLength * 0.9f, 0.2f};
     link.mass = 0.5f;
@@ -120,23 +120,23 @@ struct RuntimeWorld {
   engine::Engine engine;
   std::vector<engine::SceneObject*> bodies;
 
-  explicit RuntimeWorld(const WorldSpec& spec) {
+  explicit RuntimeWorld(const WorldLayout& layout) {
     using namespace engine;
     SceneObject* room = engine.CreateObject("Room");
-    for (const BoxSpec& w : spec.statics) {
+    for (const BoxLayout& w : layout.statics) {
       SceneObject* o = engine.CreateObject("Wall", room);
       o->GetTransform().SetPositionAndRotation(w.position, w.rotation);
       o->AddComponent<BoxCollider>()->size = w.size;
     }
-    for (const BoxSpec& b : spec.boxes) {
+    for (const BoxLayout& b : layout.boxes) {
       bodies.push_back(MakeBody(b));
       if (bodies.size() % 4 == 0) bodies.back()->AddComponent<ImpactListener>();
     }
     RigidBody* previous = nullptr;
-    for (const BoxSpec& l : spec.chain) {
+    for (const BoxLayout& l : layout.chain) {
       SceneObject* o = MakeBody(l);
       auto* j = o->AddComponent<CharacterJoint>();
-      j->anchor = {0, spec.linkLength * 0.5f, 0};
+      j->anchor = {0, layout.linkLength * 0.5f, 0};
       j->connectedBody = previous;
       previous = o->GetComponent<RigidBody>();
       bodies.push_back(o);
@@ -144,7 +144,7 @@ struct RuntimeWorld {
     bodies.back()->GetComponent<RigidBody>()->SetVelocity({3, 0, 0});
   }
 
-  engine::SceneObject* MakeBody(const BoxSpec& b) {
+  engine::SceneObject* MakeBody(const BoxLayout& b) {
     using namespace engine;
     SceneObject* o = engine.CreateObject("Box");
     o->GetTransform().SetPositionAndRotation(b.position, b.rotation);
@@ -191,10 +191,10 @@ struct BulletWorld {
     return box;
   }
 
-  explicit BulletWorld(const WorldSpec& spec) {
+  explicit BulletWorld(const WorldLayout& layout) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
-    for (const BoxSpec& w : spec.statics) {
+    for (const BoxLayout& w : layout.statics) {
       shapes.push_back(Box(w.size));
       auto o = std::make_unique<btCollisionObject>();
       o->setCollisionShape(shapes.back().get());
@@ -205,20 +205,20 @@ struct BulletWorld {
                                                                btBroadphaseProxy::KinematicFilter));
       statics.push_back(std::move(o));
     }
-    for (const BoxSpec& b : spec.boxes)
+    for (const BoxLayout& b : layout.boxes)
       MakeBody(b);
     btRigidBody* previous = nullptr;
-    for (const BoxSpec& l : spec.chain) {
+    for (const BoxLayout& l : layout.chain) {
       btRigidBody* rb = MakeBody(l);
       const btTransform frameA(btQuaternion::getIdentity(),
-                               btVector3(0, spec.linkLength * 0.5f, 0));
+                               btVector3(0, layout.linkLength * 0.5f, 0));
       std::unique_ptr<btConeTwistConstraint> c;
       if (previous) {
         const btTransform frameB(btQuaternion::getIdentity(),
-                                 btVector3(0, -spec.linkLength * 0.5f, 0));
+                                 btVector3(0, -layout.linkLength * 0.5f, 0));
         c = std::make_unique<btConeTwistConstraint>(*rb, *previous, frameA, frameB);
       } else {
-        const btTransform frameB(btQuaternion::getIdentity(), Bt(spec.chainTop));
+        const btTransform frameB(btQuaternion::getIdentity(), Bt(layout.chainTop));
         c = std::make_unique<btConeTwistConstraint>(*rb, btTypedConstraint::getFixedBody(), frameA,
                                                     frameB);
       }
@@ -231,7 +231,7 @@ struct BulletWorld {
     bodies.back()->setLinearVelocity(btVector3(3, 0, 0));
   }
 
-  btRigidBody* MakeBody(const BoxSpec& b) {
+  btRigidBody* MakeBody(const BoxLayout& b) {
     shapes.push_back(Box(b.size));
     btVector3 inertia;
     shapes.back()->calculateLocalInertia(b.mass, inertia);
@@ -275,10 +275,10 @@ int Phase(int frame) {
 int main() {
   btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
   engine::Log::SetLevel(engine::Log::Level::Warning);
-  const WorldSpec spec = MakeSpec();
+  const WorldLayout layout = MakeSpec();
   std::printf(
       "stress world: %zu dynamic boxes, %zu jointed links, %zu static walls, %d frames of %.2f s\n",
-      spec.boxes.size(), spec.chain.size(), spec.statics.size(), kFrames, kDt);
+      layout.boxes.size(), layout.chain.size(), layout.statics.size(), kFrames, kDt);
 
   Totals best;
   for (int i = 0; i < 3; ++i)
@@ -288,8 +288,8 @@ int main() {
   size_t pairs = 0, awake = 0;
 
   for (int rep = 0; rep < kRepeats; ++rep) {
-    auto runtime = std::make_unique<RuntimeWorld>(spec);
-    auto bullet = std::make_unique<BulletWorld>(spec);
+    auto runtime = std::make_unique<RuntimeWorld>(layout);
+    auto bullet = std::make_unique<BulletWorld>(layout);
     Totals t;
     size_t newRuntime = 0, alignedRuntime = 0, newRaw = 0, alignedRaw = 0;
     for (int f = 0; f < kFrames; ++f) {
@@ -352,7 +352,7 @@ int main() {
   }
   std::printf("impacts heard by listeners (last repeat): %zu\n", gImpacts / kRepeats);
   std::printf("at the end: %zu contact manifolds, %zu of %zu bodies awake\n", pairs, awake,
-              spec.boxes.size() + spec.chain.size());
+              layout.boxes.size() + layout.chain.size());
   std::printf("largest position difference runtime vs bullet world at the end: %.6f m\n",
               maxDifference);
   const int steadyFrames = kFrames - kSteadyFrom;

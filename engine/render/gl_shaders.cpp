@@ -126,9 +126,9 @@ vec3 Shade(vec3 albedo, vec3 n, float smoothness, float specularScale) {
     float ndl = dot(n, l);
     float wrapped = max((ndl + 0.35) / 1.35, 0.0);  // soft, toy-like terminator
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * smoothness * specularScale *
+    float specular = pow(max(dot(n, h), 0.0), shininess) * smoothness * specularScale *
                  step(0.0, ndl);
-    color += uLightColor[i].rgb * attenuation * (albedo * wrapped + vec3(spec));
+    color += uLightColor[i].rgb * attenuation * (albedo * wrapped + vec3(specular));
   }
   return color;
 }
