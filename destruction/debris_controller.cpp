@@ -1,5 +1,8 @@
 #include "destruction/debris_controller.h"
 
+#include "world/room.h"
+#include "world/room_controller.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 
@@ -56,9 +59,13 @@ void DebrisController::PlayMaterialEffect(ObjectProperties::ObjectMaterialProper
   engine::InstantiateOptions options;
   options.position = &position;
   options.rotation = &rotation;
-  // Rooms connect here: parent the copy under RoomController::instance->GetActiveRoom() so
-  // that debris vanishes when the room is replaced on reset. Until rooms exist the copy is
-  // a scene root and ends by itself.
+  // Under the room, so that a reset takes the debris away with the old room.
+  if (RoomController::instance) {
+    if (Room* room = RoomController::instance->GetActiveRoom()) {
+      options.parent = &room->GetSceneObject();
+      options.worldPositionStays = true;
+    }
+  }
   GetEngine().Instantiate(*debris, options);
 }
 

@@ -1,5 +1,7 @@
 #include "services/audio_controller.h"
 
+#include "world/room_controller.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,10 +81,11 @@ void AudioController::OnEnable() {
   ObjectProperties::onMaterialCollisionE.Subscribe(this, &AudioController::PlayMaterialSound);
   // UIButton.onUIButtonPressedE -> PlayButtonSound connects here once the plain button base
   // exists.
-  // RoomController.onResetRoomE -> StopSounds connects here once the room controller exists.
+  RoomController::onResetRoomE.Subscribe(this, &AudioController::StopSounds);
 }
 
 void AudioController::OnDisable() {
+  RoomController::onResetRoomE.Unsubscribe(this, &AudioController::StopSounds);
   ObjectProperties::onMaterialCollisionE.Unsubscribe(this, &AudioController::PlayMaterialSound);
 }
 

@@ -1,5 +1,8 @@
 #include "world/camera_controller.h"
 
+#include "world/room.h"
+#include "world/room_controller.h"
+
 #include <algorithm>
 
 #include "engine/core/engine.h"
@@ -29,8 +32,8 @@ void CameraController::Awake() {
 }
 
 void CameraController::OnEnable() {
-  // RoomController.onResetRoomE -> StopShake and Room.onRoomCameraE -> HandleLocation connect
-  // here once rooms exist.
+  Room::onRoomCameraE.Subscribe(this, &CameraController::HandleLocation);
+  RoomController::onResetRoomE.Subscribe(this, &CameraController::StopShake);
   // GameUI.onWeaponZoomE -> CameraZoom connects here once the HUD exists; until then the
   // weapon controller's selection event drives the zoom directly (remove that stand-in when
   // the HUD's event is connected, or every scoped selection would zoom twice).
@@ -38,6 +41,8 @@ void CameraController::OnEnable() {
 }
 
 void CameraController::OnDisable() {
+  Room::onRoomCameraE.Unsubscribe(this, &CameraController::HandleLocation);
+  RoomController::onResetRoomE.Unsubscribe(this, &CameraController::StopShake);
   WeaponController::onWeaponSelectedZoomE.Unsubscribe(this,
                                                       &CameraController::OnWeaponSelectedZoom);
 }
@@ -108,8 +113,14 @@ engine::Routine CameraController::Sway() {
 }
 
 void CameraController::ResetCamera() {
-  // RoomController.GetActiveRoom()'s placement once rooms exist; until then the placement
-  // last announced (or the rig's loaded one), which is the same room's.
+  // The active room's placement; without a room, the placement last announced (or the
+  // rig's loaded one).
+  if (RoomController::instance) {
+    if (const Room* room = RoomController::instance->GetActiveRoom()) {
+      GetTransform().SetPositionAndRotation(room->CameraPositioning(), room->CameraRotation());
+      return;
+    }
+  }
   GetTransform().SetPositionAndRotation(_placementPosition, _placementRotation);
 }
 

@@ -3,8 +3,10 @@
 
 namespace Brakkon {
 
-/// Registers CameraController and MainMenuCameraAdjust. Call once at start-up, before
-/// content loads.
+/// Registers CameraController, MainMenuCameraAdjust, Room, RoomController, RoomBoundary,
+/// ClearOnReset and ResetClear, and the interface actions of the room scene:
+/// RoomController.ResetRoom and WeaponController.SelectWeaponNamed (a string: the weapon
+/// template's name). Call once at start-up, before content loads.
 void RegisterWorldTypes();
 
 }  // namespace Brakkon

@@ -36,7 +36,7 @@ class Light final : public Component {
 
   template <class F>
   static void DeclareFields(F& f) {
-    f("type", &Light::type);
+    f("lightType", &Light::type);  // "type" names the component in content files
     f("color", &Light::color);
     f("intensity", &Light::intensity);
     f("range", &Light::range);

@@ -1,0 +1,637 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "destruction/destruction_types.h"
+#include "engine/audio/audio_system.h"
+#include "engine/content/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "engine/core/type_info.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/render_components.h"
+#include "engine/testing/test_world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
+#include "platform/camera_shake/camera_shaker.h"
+#include "services/audio_controller.h"
+#include "services/object_pool_manager.h"
+#include "services/poolable.h"
+#include "services/service_types.h"
+#include "weapons/weapon.h"
+#include "weapons/weapon_controller.h"
+#include "weapons/weapon_types.h"
+#include "world/camera_controller.h"
+#include "world/room.h"
+#include "world/room_boundary.h"
+#include "world/room_controller.h"
+#include "world/room_markers.h"
+#include "world/world_types.h"
+
+namespace Brakkon::test {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Quat;
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+using engine::testing::TestWorld;
+
+/// A weapon that does nothing when fired: its instance stays until it is removed.
+class StandInWeapon : public Weapon {
+  BRAKKON_COMPONENT(StandInWeapon)
+
+ public:
+  void OnInitialiseWeapon(const engine::RaycastHit&) override {}
+  void OnUseWeapon() override {}
+  template <class F>
+  static void DeclareFields(F& f) {
+    Weapon::DeclareFields(f);
+  }
+};
+
+/// A charge with a fuse: half a second after it is used it records an explosion.
+class FuseWeapon : public Weapon {
+  BRAKKON_COMPONENT(FuseWeapon)
+
+ public:
+  static inline int explosions = 0;
+  void OnInitialiseWeapon(const engine::RaycastHit&) override {}
+  void OnUseWeapon() override { StartRoutine(Fuse()); }
+  template <class F>
+  static void DeclareFields(F& f) {
+    Weapon::DeclareFields(f);
+  }
+
+ private:
+  engine::Routine Fuse() {
+    co_await engine::WaitSeconds(0.5f);
+    ++explosions;
+  }
+};
+
+/// The game's content with the test rooms beside it, and stand-in weapon templates where
+/// the game has none yet. Made once per run in a temporary folder, removed at exit.
+class MergedContent {
+ public:
+  MergedContent()
+      : _dir(fs::temp_directory_path() / ("brakkon_room_test_" + std::to_string(::getpid()))) {
+    fs::remove_all(_dir);
+    fs::copy(BRAKKON_SOURCE_ASSETS, _dir, fs::copy_options::recursive);
+    fs::copy(ROOM_TEST_CONTENT, _dir,
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
+  }
+  ~MergedContent() {
+    std::error_code ec;
+    fs::remove_all(_dir, ec);
+  }
+  const fs::path& Dir() const { return _dir; }
+
+ private:
+  fs::path _dir;
+};
+
+const fs::path& ContentRoot() {
+  static const MergedContent content;
+  return content.Dir();
+}
+
+void RegisterTypes() {
+  static const bool registered = [] {
+    engine::ComponentTypes::Register<engine::Transform>();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterUiComponents();
+    engine::ComponentTypes::Register<platform::CameraShaker>();
+    RegisterServiceTypes();
+    RegisterDestructionTypes();
+    RegisterWeaponTypes();
+    RegisterWorldTypes();
+    engine::ComponentTypes::Register<StandInWeapon>();
+    engine::ComponentTypes::Register<FuseWeapon>();
+    return true;
+  }();
+  (void)registered;
+}
+
+/// Collects the error lines logged while it lives.
+class LogCapture {
+ public:
+  LogCapture() { engine::Log::SetSink(&LogCapture::Take, this); }
+  ~LogCapture() { engine::Log::SetSink(nullptr, nullptr); }
+  bool Has(const std::string& part) const {
+    for (const std::string& line : errors)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> errors;
+
+ private:
+  static void Take(engine::Log::Level level, std::string_view line, void* user) {
+    if (level == engine::Log::Level::Error)
+      static_cast<LogCapture*>(user)->errors.emplace_back(line);
+  }
+};
+
+struct Placement {
+  Vec3 position;
+  Quat rotation;
+  Vec2 clamp;
+};
+
+class RoomTest : public ::testing::Test {
+ protected:
+  RoomTest() {
+    RegisterTypes();
+    world.UseAssets(ContentRoot());
+    FuseWeapon::explosions = 0;
+    _camera = Room::onRoomCameraE.Subscribe([this](Vec3 p, Quat r, Vec2 c) {
+      placements.push_back({p, r, c});
+      log.push_back("camera");
+    });
+  }
+  ~RoomTest() override { Room::onRoomCameraE.Unsubscribe(_camera); }
+
+  /// A room controller on a new object whose default room is `path`; the room is created
+  /// while the component is.
+  RoomController* MakeController(const std::string& path) {
+    SceneObject* object = world->CreateTemplate("Room Controller");
+    auto* controller = object->AddComponent<RoomController>();
+    RoomData data;
+    data.ResourcesLocation = path;
+    SetDefaultRoom(*controller, data);
+    return world->Instantiate(*controller, {.keepName = true});
+  }
+  static void SetDefaultRoom(RoomController& controller, const RoomData& data) {
+    // _defaultRoom is scene data: set it as a content file would.
+    const engine::FieldInfo* field = controller.GetType().fields->Find("_defaultRoom");
+    ASSERT_NE(field, nullptr);
+    *static_cast<RoomData*>(field->address(controller.GetType().self(&controller))) = data;
+  }
+
+  TestWorld world;
+  std::vector<Placement> placements;
+  std::vector<std::string> log;
+
+ private:
+  engine::Subscription _camera;
+};
+
+TEST_F(RoomTest, CreationSpawnsTheDefaultRoomFromItsResourcePath) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(RoomController::instance.Get(), controller);
+  EXPECT_FALSE(RoomController::OxygenRemoved);
+  EXPECT_EQ(controller->ActiveRoom().ResourcesLocation, "Rooms/TestRoom");
+
+  SceneObject* spawned = controller->SpawnedActiveRoom();
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_FALSE(spawned->IsTemplate());
+  EXPECT_TRUE(spawned->IsActiveInHierarchy());
+  EXPECT_EQ(spawned->GetName(), "Test Room");
+  EXPECT_NE(spawned->Find("Crate"), nullptr);
+  Room* room = controller->GetActiveRoom();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(Room::room.Get(), room);
+  EXPECT_EQ(Room::Id(), 5);
+  // The id is taken on resets only.
+  EXPECT_EQ(controller->ActiveRoomId, 0);
+
+  // The copy announced its placement while it was being created, once.
+  ASSERT_EQ(placements.size(), 1u);
+  EXPECT_EQ(placements[0].position, Vec3(1, 2, -3));
+  EXPECT_NEAR(Quat::Angle(placements[0].rotation, Quat::Euler(10, 20, 0)), 0.0f, 1e-3f);
+  EXPECT_EQ(placements[0].clamp, Vec2(12, 40));
+  EXPECT_EQ(room->CameraPositioning(), Vec3(1, 2, -3));
+  EXPECT_EQ(room->CameraClamp(), Vec2(12, 40));
+}
+
+TEST_F(RoomTest, ResetRunsItsStepsInOrderAndAnnouncesTheFreshRoom) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  // A pooled effect in use, and a weapon instance in flight.
+  SceneObject* poolObject = world.Spawn("Pool Manager");
+  auto* pools = poolObject->AddComponent<ObjectPoolManager>();
+  auto* effectTemplate = world->CreateTemplate("Effect")->AddComponent<Poolable>();
+  effectTemplate->initialPoolCapacity = 2;
+  SceneObject* weapons = world.Spawn("Weapon Controller");
+  auto* weaponController = weapons->AddComponent<WeaponController>();
+  world.Step();
+  Poolable* effect = pools->GetPoolable(*effectTemplate);
+  ASSERT_TRUE(effect->GetSceneObject().IsActiveInHierarchy());
+  auto* weaponTemplate = world->CreateTemplate("Charge")->AddComponent<StandInWeapon>();
+  weaponTemplate->data.MaxAmmo = 0;
+  weaponController->SelectWeapon(weaponTemplate);
+  weaponController->FireWeapon({});
+  ASSERT_EQ(weaponController->ActiveWeaponsInScene().size(), 1u);
+  engine::Ref<Weapon> instance = weaponController->ActiveWeaponsInScene()[0];
+
+  RoomController::OxygenRemoved = true;
+  SceneObject* old = controller->SpawnedActiveRoom();
+  engine::Ref<SceneObject> oldRef = old;
+  placements.clear();
+  log.clear();
+
+  // Two listeners, called in the order they subscribed, each seeing the reset contract.
+  struct Seen {
+    bool oldExists, oldQueued, freshIsRoom, effectActive, oxygen;
+    size_t weapons, placements;
+    int activeId, lastId;
+  };
+  std::vector<Seen> seen;
+  auto first = RoomController::onResetRoomE.Subscribe([&] {
+    log.push_back("first");
+    SceneObject* fresh = controller->SpawnedActiveRoom();
+    seen.push_back({oldRef.Get() != nullptr, old->IsDestroyQueued(),
+                    fresh && fresh != old && Room::room.Get() == fresh->GetComponent<Room>(),
+                    effect->GetSceneObject().IsActiveSelf(), RoomController::OxygenRemoved,
+                    weaponController->ActiveWeaponsInScene().size(), placements.size(),
+                    controller->ActiveRoomId, controller->LastActiveRoomId});
+  });
+  auto second = RoomController::onResetRoomE.Subscribe([&] { log.push_back("second"); });
+
+  controller->ResetRoom();
+
+  RoomController::onResetRoomE.Unsubscribe(first);
+  RoomController::onResetRoomE.Unsubscribe(second);
+  EXPECT_EQ(log, (std::vector<std::string>{"camera", "first", "second"}));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].oldExists) << "the old room lives until the end of the frame";
+  EXPECT_TRUE(seen[0].oldQueued);
+  EXPECT_TRUE(seen[0].freshIsRoom);
+  EXPECT_FALSE(seen[0].effectActive) << "pooled objects are deactivated first";
+  EXPECT_EQ(seen[0].weapons, 0u) << "weapons are removed before the event";
+  EXPECT_EQ(seen[0].placements, 1u) << "the camera is placed before the event";
+  EXPECT_TRUE(seen[0].oxygen) << "OxygenRemoved is cleared after the event";
+  EXPECT_EQ(seen[0].activeId, 5);
+  EXPECT_EQ(seen[0].lastId, 5);
+  EXPECT_FALSE(RoomController::OxygenRemoved);
+
+  world.Step();
+  EXPECT_FALSE(oldRef) << "the old room is gone once the frame ends";
+  EXPECT_FALSE(instance) << "the weapon instance was destroyed";
+  EXPECT_NE(controller->SpawnedActiveRoom(), nullptr);
+  // A pooled copy that was in use is not handed out again as it was.
+  EXPECT_FALSE(effect->GetSceneObject().IsActiveSelf());
+}
+
+TEST_F(RoomTest, TheSpawnedRoomIsAFreshCopyOfItsTemplate) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  world.Step();
+  SceneObject* room = controller->SpawnedActiveRoom();
+  // Wreck the room: move the crate, remove the floor, leave debris under the room.
+  room->Find("Crate")->GetTransform().SetPosition({2, 5, 1});
+  world->Destroy(*room->Find("Floor"));
+  engine::Ref<SceneObject> debris = world.Spawn("Debris", room);
+  world.Step();
+  ASSERT_EQ(room->Find("Floor"), nullptr);
+
+  controller->ResetRoom();
+  world.Step();
+  EXPECT_FALSE(debris) << "what was parented under the old room went with it";
+  SceneObject* fresh = controller->SpawnedActiveRoom();
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh->Find("Floor"), nullptr);
+  EXPECT_EQ(fresh->Find("Debris"), nullptr);
+  EXPECT_NEAR(fresh->Find("Crate")->GetTransform().GetPosition().x, 0.0f, 1e-3f);
+  EXPECT_EQ(fresh->GetName(), "Test Room");
+  // One room at a time: only the fresh copy is left in the scene.
+  std::vector<Room*> rooms;
+  world->FindObjectsOfType(rooms, true);
+  EXPECT_EQ(rooms.size(), 1u);
+}
+
+TEST_F(RoomTest, ResetRemovesChargesInFlightBeforeTheyGoOff) {
+  MakeController("Rooms/TestRoom");
+  auto* weaponController = world.Spawn("Weapon Controller")->AddComponent<WeaponController>();
+  auto* charge = world->CreateTemplate("Fuse Charge")->AddComponent<FuseWeapon>();
+  charge->data.MaxAmmo = 0;
+  charge->data.MaximumInstances = 5;
+  weaponController->SelectWeapon(charge);
+  weaponController->FireWeapon({});
+  weaponController->FireWeapon({});
+  world.Step();
+  ASSERT_EQ(weaponController->ActiveWeaponsInScene().size(), 2u);
+
+  RoomController::instance->ResetRoom();
+  world.Simulate(1.5);
+  EXPECT_EQ(FuseWeapon::explosions, 0);
+  EXPECT_TRUE(weaponController->ActiveWeaponsInScene().empty());
+  // The selection survives a reset.
+  EXPECT_EQ(weaponController->ActiveWeapon(), charge);
+}
+
+TEST_F(RoomTest, RoomChangeSpawnsTheOtherRoomAndKeepsIt) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  RoomController::OxygenRemoved = true;
+  RoomData other{"Rooms/OtherRoom"};
+  controller->SetActiveRoom(other);
+  EXPECT_EQ(controller->ActiveRoomId, 2);
+  EXPECT_EQ(controller->LastActiveRoomId, 5);
+  EXPECT_EQ(Room::Id(), 2);
+  EXPECT_FALSE(RoomController::OxygenRemoved);
+  ASSERT_FALSE(placements.empty());
+  EXPECT_EQ(placements.back().position, Vec3(0, 5, -8));
+  world.Step();
+  EXPECT_EQ(controller->SpawnedActiveRoom()->GetName(), "Other Room");
+
+  // A reset now re-creates the room in force.
+  controller->ResetRoom();
+  world.Step();
+  EXPECT_EQ(controller->SpawnedActiveRoom()->GetName(), "Other Room");
+  EXPECT_EQ(controller->LastActiveRoomId, 2);
+}
+
+TEST_F(RoomTest, ChangingToTheSameRoomIsAReset) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  int resets = 0;
+  auto s = RoomController::onResetRoomE.Subscribe([&] { ++resets; });
+  engine::Ref<SceneObject> first = controller->SpawnedActiveRoom();
+  controller->SetActiveRoom(RoomData{"Rooms/TestRoom"});
+  RoomController::onResetRoomE.Unsubscribe(s);
+  world.Step();
+  EXPECT_EQ(resets, 1);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(controller->SpawnedActiveRoom()->GetName(), "Test Room");
+  EXPECT_EQ(controller->ActiveRoomId, 5);
+  EXPECT_EQ(controller->LastActiveRoomId, 5);
+}
+
+// A room that cannot be made is refused before anything is torn down: the player keeps the
+// room (and the weapons in flight) instead of an empty scene.
+struct BadRoomCase {
+  const char* path;
+  const char* message;
+};
+class BadRoomTest : public RoomTest, public ::testing::WithParamInterface<BadRoomCase> {};
+
+TEST_P(BadRoomTest, IsRefusedWithAClearMessageAndChangesNothing) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  auto* weaponController = world.Spawn("Weapon Controller")->AddComponent<WeaponController>();
+  auto* weaponTemplate = world->CreateTemplate("Charge")->AddComponent<StandInWeapon>();
+  weaponTemplate->data.MaxAmmo = 0;
+  weaponController->SelectWeapon(weaponTemplate);
+  weaponController->FireWeapon({});
+  world.Step();
+  engine::Ref<SceneObject> before = controller->SpawnedActiveRoom();
+  int resets = 0;
+  auto s = RoomController::onResetRoomE.Subscribe([&] { ++resets; });
+
+  LogCapture errors;
+  controller->SetActiveRoom(RoomData{GetParam().path});
+  world.Step();
+  RoomController::onResetRoomE.Unsubscribe(s);
+
+  EXPECT_TRUE(errors.Has(GetParam().path)) << "the message names the room";
+  EXPECT_TRUE(errors.Has(GetParam().message));
+  EXPECT_EQ(resets, 0);
+  EXPECT_TRUE(before);
+  EXPECT_EQ(controller->SpawnedActiveRoom(), before.Get());
+  EXPECT_EQ(controller->ActiveRoom().ResourcesLocation, "Rooms/TestRoom");
+  EXPECT_EQ(weaponController->ActiveWeaponsInScene().size(), 1u);
+  // And the room in force still resets.
+  controller->ResetRoom();
+  world.Step();
+  EXPECT_FALSE(before);
+  EXPECT_EQ(controller->SpawnedActiveRoom()->GetName(), "Test Room");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, BadRoomTest,
+                         ::testing::Values(BadRoomCase{"Rooms/Missing", "cannot be loaded"},
+                                           BadRoomCase{"Rooms/Broken", "_roomId"},
+                                           BadRoomCase{"Rooms/NoRoom", "no Room component"}));
+
+TEST_F(RoomTest, AMissingDefaultRoomLeavesTheSceneRunningWithoutARoom) {
+  LogCapture errors;
+  RoomController* controller = MakeController("Rooms/Missing");
+  world.Step();
+  EXPECT_TRUE(errors.Has("Rooms/Missing"));
+  EXPECT_EQ(controller->SpawnedActiveRoom(), nullptr);
+  EXPECT_EQ(controller->GetActiveRoom(), nullptr);
+}
+
+TEST_F(RoomTest, ResetClearObjectsGoOnResetAndClearOnResetOnItsButtons) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  engine::Ref<SceneObject> marked = world.Spawn("Marked");
+  marked->AddComponent<ResetClear>();
+  engine::Ref<SceneObject> disabled = world.Spawn("Disabled Marker");
+  disabled->AddComponent<ResetClear>()->SetEnabled(false);
+  engine::Ref<SceneObject> buttonMarked = world.Spawn("Button Marked");
+  auto* clear = buttonMarked->AddComponent<ClearOnReset>();
+  world.Step();
+
+  controller->ResetRoom();
+  world.Step();
+  EXPECT_FALSE(marked);
+  EXPECT_TRUE(disabled) << "a disabled marker does not listen";
+  // ClearOnReset hears the buttons themselves, not the controller.
+  EXPECT_TRUE(buttonMarked);
+  clear->ResetRoom();
+  world.Step();
+  EXPECT_FALSE(buttonMarked);
+  engine::Ref<SceneObject> other = world.Spawn("Other");
+  other->AddComponent<ClearOnReset>()->SelectRoom(RoomData{"Rooms/OtherRoom"});
+  world.Step();
+  EXPECT_FALSE(other);
+}
+
+TEST_F(RoomTest, AnObjectPushedOutOfTheRoomStopsJustOutsideAndHangsThere) {
+  MakeController("Rooms/TestRoom");
+  SceneObject* ball = world.Spawn("Ball");
+  ball->GetTransform().SetPosition({2.0f, 3.0f, 0.0f});
+  ball->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+  auto* body = ball->AddComponent<engine::RigidBody>();
+  body->useGravity = false;
+  world.Step();
+  body->SetVelocity({10, 0, 0});
+  world.Simulate(0.5);
+
+  EXPECT_FLOAT_EQ(body->drag, RoomBoundary::kStopDrag);
+  EXPECT_FALSE(body->useGravity);
+  EXPECT_LT(body->GetVelocity().Length(), 1e-3f);
+  const Vec3 stopped = body->GetPosition();
+  EXPECT_GT(stopped.x, 3.0f) << "it left the 6 m room";
+  EXPECT_LT(stopped.x, 4.0f) << "it stopped just outside";
+  // Gravity no longer pulls it down, even if something turns gravity on again.
+  world.Simulate(1.0);
+  EXPECT_NEAR((body->GetPosition() - stopped).Length(), 0.0f, 1e-3f);
+  EXPECT_TRUE(ball->IsActiveSelf()) << "the boundary destroys nothing";
+}
+
+TEST_F(RoomTest, ABodyThatStaysInsideIsLeftAlone) {
+  RoomController* controller = MakeController("Rooms/TestRoom");
+  world.Simulate(1.0);
+  auto* crate = controller->SpawnedActiveRoom()->Find("Crate")->GetComponent<engine::RigidBody>();
+  ASSERT_NE(crate, nullptr);
+  EXPECT_TRUE(crate->useGravity);
+  EXPECT_FLOAT_EQ(crate->drag, 0.0f);
+  EXPECT_NEAR(crate->GetPosition().y, 0.5f, 0.05f) << "it rests on the floor";
+}
+
+struct LightCase {
+  int32_t roomId;
+  std::vector<bool> reports;  // isLight of each destroyed breakable
+  int32_t lights;
+  bool onlyLights;
+};
+class LightCountTest : public RoomTest, public ::testing::WithParamInterface<LightCase> {};
+
+TEST_P(LightCountTest, CountsOnlyInTheBarRoom) {
+  SceneObject* roomObject = world->CreateTemplate("Bar");
+  auto* roomTemplate = roomObject->AddComponent<Room>();
+  const engine::FieldInfo* id = roomTemplate->GetType().fields->Find("_roomId");
+  *static_cast<int32_t*>(id->address(roomTemplate->GetType().self(roomTemplate))) =
+      GetParam().roomId;
+  Room* room = world->Instantiate(*roomTemplate);
+  for (bool isLight : GetParam().reports)
+    room->RoomBreakableDestroyed(isLight);
+  EXPECT_EQ(Room::LightsBrokenInBar(), GetParam().lights);
+  EXPECT_EQ(Room::OnlyLightsBrokenInBar(), GetParam().onlyLights);
+  // A fresh copy starts counting again.
+  world->Instantiate(*roomTemplate);
+  EXPECT_EQ(Room::LightsBrokenInBar(), 0);
+  EXPECT_TRUE(Room::OnlyLightsBrokenInBar());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, LightCountTest,
+                         ::testing::Values(LightCase{0, {true, true}, 2, true},
+                                           LightCase{0, {true, false, true}, 2, false},
+                                           LightCase{1, {true, false}, 0, true},
+                                           LightCase{-1, {true}, 0, true}));
+
+TEST_F(RoomTest, NoRoomReadsAsNoRoom) {
+  EXPECT_EQ(Room::Id(), Room::kNoRoomId);
+  EXPECT_EQ(Room::LightsBrokenInBar(), 0);
+  EXPECT_TRUE(Room::OnlyLightsBrokenInBar());
+}
+
+// ---- The room scene ----
+
+class RoomSceneTest : public RoomTest {
+ protected:
+  RoomSceneTest() {
+    engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
+    // Silent sound, with the game's sounds and mixer.
+    engine::AudioDeviceOptions options;
+    options.backend = engine::AudioBackendKind::Null;
+    std::string audioError;
+    auto audio =
+        engine::AudioSystem::Create(options, (ContentRoot() / "Audio").string(), audioError);
+    EXPECT_NE(audio, nullptr) << audioError;
+    if (audio) sound = world->AddSystem(std::move(audio));
+    const std::string error = engine::Resources::Get().BuildScene("Scenes/Brakkon");
+    EXPECT_EQ(error, "");
+  }
+  void Press(const std::string& button) {
+    SceneObject* buttons = world->FindObject("Buttons");
+    ASSERT_NE(buttons, nullptr);
+    SceneObject* object = buttons->Find(button);
+    ASSERT_NE(object, nullptr) << button;
+    object->GetComponent<engine::Button>()->Press();
+  }
+  engine::AudioSystem* sound = nullptr;
+};
+
+TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
+  world.Step();
+  RoomController* controller = RoomController::instance.Get();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(controller->SpawnedActiveRoom(), nullptr);
+  EXPECT_EQ(controller->SpawnedActiveRoom()->GetName(), "Default Room");
+  EXPECT_EQ(controller->DefaultRoom().ResourcesLocation, "Rooms/Default");
+  EXPECT_TRUE(ObjectPoolManager::instanceExists());
+  ASSERT_TRUE(WeaponController::Instance);
+  std::vector<std::string> names;
+  for (const auto& w : WeaponController::Instance->GetWeapons())
+    names.push_back(w ? w->GetSceneObject().GetName() : "(none)");
+  EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow"}));
+
+  // The camera rig is set up at the room's placement, which the room announced before the
+  // controller went on.
+  ASSERT_TRUE(CameraController::instance);
+  const Room* room = controller->GetActiveRoom();
+  ASSERT_EQ(placements.size(), 1u);
+  EXPECT_EQ(placements[0].position, room->CameraPositioning());
+  const engine::Transform& rig = CameraController::instance->GetTransform();
+  EXPECT_NEAR((rig.GetPosition() - room->CameraPositioning()).Length(), 0.0f, 1e-3f);
+  EXPECT_NEAR(Quat::Angle(rig.GetRotation(), room->CameraRotation()), 0.0f, 0.1f);
+}
+
+TEST_F(RoomSceneTest, TheDefaultRoomIsFurnishedAndSettlesInsideItsWalls) {
+  world.Step();
+  SceneObject* room = RoomController::instance->SpawnedActiveRoom();
+  ASSERT_NE(room, nullptr);
+  std::vector<engine::Collider*> colliders;
+  room->GetComponentsInChildren(colliders);
+  int walls = 0, triggers = 0;
+  for (engine::Collider* c : colliders) {
+    walls += c->GetSceneObject().CompareTag("StaticWall");
+    triggers += c->isTrigger && c->GetComponent<RoomBoundary>() != nullptr;
+  }
+  EXPECT_EQ(walls, 6) << "floor, ceiling and four walls";
+  EXPECT_EQ(triggers, 1) << "one room boundary";
+
+  std::vector<engine::RigidBody*> bodies;
+  room->GetComponentsInChildren(bodies);
+  EXPECT_GE(bodies.size(), 20u);
+  std::vector<Vec3> start;
+  for (engine::RigidBody* b : bodies)
+    start.push_back(b->GetPosition());
+  world.Simulate(3.0);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const SceneObject& object = bodies[i]->GetSceneObject();
+    const Vec3 p = bodies[i]->GetPosition();
+    EXPECT_TRUE(bodies[i]->useGravity) << object.GetName() << " left the room";
+    EXPECT_TRUE(p.x > -5 && p.x < 5 && p.z > -5 && p.z < 5 && p.y > -0.05f && p.y < 4)
+        << object.GetName() << " is outside the walls";
+    // Round things (cans, bottles, pipes, the melon) may roll a little; the rest stays put.
+    const bool round = object.GetComponent<engine::CapsuleCollider>() ||
+                       object.GetComponent<engine::SphereCollider>();
+    if (!round) {
+      EXPECT_LT((p - start[i]).Length(), 0.15f)
+          << object.GetName() << " did not rest where it was placed";
+    }
+  }
+}
+
+TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
+  world.Step();
+  for (const char* name : {"Rocket", "Bow", "Pistol"}) {
+    Press(std::string(name) + " Button");
+    ASSERT_NE(WeaponController::Instance->ActiveWeapon(), nullptr);
+    EXPECT_EQ(WeaponController::Instance->ActiveWeapon()->GetSceneObject().GetName(), name);
+  }
+
+  // The room was opened to space: the reset brings the normal mood back at once.
+  ASSERT_NE(AudioController::Controller, nullptr);
+  ASSERT_NE(sound, nullptr);
+  AudioController::Controller->OpenSpaceSound();
+  world.Simulate(2.5);
+  ASSERT_EQ(sound->Device().Mixer().CurrentSnapshot(), AudioController::Controller->openSpace);
+
+  engine::Ref<SceneObject> before = RoomController::instance->SpawnedActiveRoom();
+  int resets = 0;
+  auto s = RoomController::onResetRoomE.Subscribe([&] { ++resets; });
+  Press("Reset Button");
+  EXPECT_EQ(sound->Device().Mixer().CurrentSnapshot(), AudioController::Controller->standard);
+  RoomController::onResetRoomE.Unsubscribe(s);
+  world.Step();
+  EXPECT_EQ(resets, 1);
+  EXPECT_FALSE(before);
+  ASSERT_NE(RoomController::instance->SpawnedActiveRoom(), nullptr);
+  EXPECT_EQ(RoomController::instance->SpawnedActiveRoom()->GetName(), "Default Room");
+  EXPECT_EQ(RoomController::instance->ActiveRoomId, 1);
+}
+
+}  // namespace
+}  // namespace Brakkon::test

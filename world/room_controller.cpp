@@ -1,0 +1,129 @@
+#include "world/room_controller.h"
+
+#include "engine/content/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/event_log.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "services/audio_controller.h"
+#include "services/object_pool_manager.h"
+#include "weapons/weapon_controller.h"
+#include "world/room.h"
+
+namespace Brakkon {
+
+void RoomController::Awake() {
+  instance = this;
+  OxygenRemoved = false;
+  // The scene fade-in (FadeTransition.Instance) starts here once the menus exist; without
+  // it the room is shown at once.
+  if (engine::SceneObject* roomTemplate = RoomTemplate(_defaultRoom))
+    _spawnedActiveRoom = SpawnRoom(*roomTemplate);
+  _activeRoom = _defaultRoom;
+  GetCharacters();
+}
+
+void RoomController::OnEnable() {
+  // UIResetButton.onResetButtonE -> ResetRoom and UIRoomButton.onRoomSelectedE ->
+  // SetActiveRoom connect here once the interface buttons exist; until then the scene's
+  // buttons call ResetRoom through their onClick.
+}
+
+void RoomController::OnDisable() {}
+
+void RoomController::OnDestroy() {
+  if (instance.Get() == this) instance = nullptr;
+}
+
+engine::SceneObject* RoomController::RoomTemplate(const RoomData& room) const {
+  if (!engine::Resources::Exists()) {
+    engine::Log::Error("RoomController: no content is loaded; room '" + room.ResourcesLocation +
+                       "' cannot be created");
+    return nullptr;
+  }
+  engine::Loaded<engine::SceneObject*> loaded =
+      engine::Resources::Get().LoadTemplate(room.ResourcesLocation);
+  if (!loaded) {
+    engine::Log::Error("RoomController: room '" + room.ResourcesLocation +
+                       "' cannot be loaded: " + loaded.error);
+    return nullptr;
+  }
+  if (!loaded.value->GetComponent<Room>()) {
+    engine::Log::Error("RoomController: room '" + room.ResourcesLocation +
+                       "' has no Room component on its root object");
+    return nullptr;
+  }
+  return loaded.value;
+}
+
+engine::SceneObject* RoomController::SpawnRoom(const engine::SceneObject& roomTemplate) {
+  // A root of the active scene, named like its template; its Room announces the camera
+  // placement while it is being created.
+  engine::InstantiateOptions options;
+  options.keepName = true;
+  engine::SceneObject* copy = GetEngine().Instantiate(roomTemplate, options);
+  if (copy) {
+    const Room* room = copy->GetComponent<Room>();
+    engine::EventLog::Write("room_spawned", {{"room", copy->GetName()},
+                                             {"id", room ? room->RoomId() : Room::kNoRoomId}});
+  }
+  return copy;
+}
+
+void RoomController::ResetRoom() {
+  // Refuse a room that cannot be created before anything is torn down, so that a broken
+  // room file leaves the current room playable.
+  engine::SceneObject* roomTemplate = RoomTemplate(_activeRoom);
+  if (!roomTemplate) return;
+
+  // 1. The standard mixer mood.
+  if (AudioController* audio = AudioController::Controller) audio->SetDefaultSound();
+  // 2. Every pooled effect and bullet disappears, in use or not.
+  if (ObjectPoolManager::instanceExists()) ObjectPoolManager::instance->DeactivateAll();
+  // 3. Every weapon instance is destroyed.
+  if (WeaponController* weapons = WeaponController::Instance.Get()) weapons->RemoveAllWeapons();
+  // 4. The id of the room being replaced.
+  if (const Room* old = GetActiveRoom()) LastActiveRoomId = old->RoomId();
+  // 5. The old copy goes at the end of the frame; its objects exist until then.
+  if (engine::SceneObject* old = _spawnedActiveRoom.Get()) GetEngine().Destroy(*old);
+  // 6. A fresh copy, which places the camera as it is created.
+  _spawnedActiveRoom = SpawnRoom(*roomTemplate);
+  // 7.
+  if (const Room* fresh = GetActiveRoom()) ActiveRoomId = fresh->RoomId();
+  engine::EventLog::Write(
+      "room_reset",
+      {{"room", _activeRoom.ResourcesLocation}, {"id", ActiveRoomId}, {"last", LastActiveRoomId}});
+  // 8.
+  onResetRoomE.Raise();
+  // 9.
+  GetCharacters();
+  // 10.
+  OxygenRemoved = false;
+}
+
+void RoomController::SetActiveRoom(const RoomData& room) {
+  // A copy first: `room` may be a field of whoever raised the room change.
+  const RoomData previous = _activeRoom;
+  _activeRoom = room;
+  if (!RoomTemplate(_activeRoom)) {
+    // Refused: keep re-creating the room that is there.
+    _activeRoom = previous;
+    return;
+  }
+  ResetRoom();
+  OxygenRemoved = false;
+}
+
+Room* RoomController::GetActiveRoom() const {
+  engine::SceneObject* spawned = _spawnedActiveRoom.Get();
+  return spawned ? spawned->GetComponent<Room>() : nullptr;
+}
+
+void RoomController::GetCharacters() {
+  // The dummies (Character) are found here once characters exist:
+  // GetEngine().FindObjectsOfType<Character>(found, true), kept as handles so that the old
+  // room's dummies read empty once their destruction has taken effect.
+  roomCharacters.clear();
+}
+
+}  // namespace Brakkon
