@@ -2,8 +2,11 @@
 
 #include "engine/core/type_info.h"
 #include "engine/ui/ui_actions.h"
+#include "weapons/arrow.h"
 #include "weapons/input_controller.h"
 #include "weapons/joystick_shoot.h"
+#include "weapons/projectile.h"
+#include "weapons/projectile_explosive_impact.h"
 #include "weapons/weapon_controller.h"
 
 namespace Brakkon {
@@ -12,6 +15,9 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<WeaponController>();
   engine::ComponentTypes::Register<InputController>();
   engine::ComponentTypes::Register<JoystickShoot>();
+  engine::ComponentTypes::Register<Projectile>();
+  engine::ComponentTypes::Register<ProjectileExplosiveImpact>();
+  engine::ComponentTypes::Register<Arrow>();
   engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
                                                 &WeaponController::DetonateRemoteWeapon);
 }

@@ -1,0 +1,128 @@
+#include "weapons/projectile.h"
+
+#include <vector>
+
+#include "destruction/bullethole_controller.h"
+#include "destruction/object_properties.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/math/quat.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
+#include "engine/render/trail_renderer.h"
+#include "services/audio_controller.h"
+
+namespace Brakkon {
+
+namespace {
+
+// The material of what was struck: the collider's own object, else the body it belongs to
+// (a table whose legs are child colliders carries its material on the table).
+const ObjectProperties* StruckProperties(const engine::Collision& collision) {
+  if (collision.gameObject)
+    if (auto* p = collision.gameObject->GetComponent<ObjectProperties>()) return p;
+  if (collision.rigidbody) return collision.rigidbody->GetComponent<ObjectProperties>();
+  return nullptr;
+}
+
+}  // namespace
+
+void Projectile::OnInitialiseWeapon(const engine::RaycastHit& hit) {
+  alive = true;
+  InSpace = false;
+  _removalStarted = false;
+  // An empty hit carries the zero point: a shot into nothing flies at the world origin.
+  Target = hit.point;
+  if (IsDeviated) Target += Deviation;
+  if (!rb) rb = GetComponent<engine::RigidBody>();
+  const engine::Vec3 spawn = SetSpawnPos();
+  if (engine::RigidBody* body = rb.Get()) {
+    body->SetAngularVelocity({});
+    body->SetPosition(spawn);
+  } else {
+    GetTransform().SetPosition(spawn);
+  }
+  ClearTrail();
+}
+
+void Projectile::OnUseWeapon() {
+  // The room light's muzzle flash (SceneLight.ChangeLightIntensity(lightIntensity)) connects
+  // here.
+  engine::Transform& transform = GetTransform();
+  transform.LookAt(Target);
+  engine::RigidBody* body = rb.Get();
+  if (body) body->SetRotation(transform.GetRotation());
+  if (_removesFromAmmo) RemoveAmmo(nullptr, false);
+  if (data.ShootAudio && AudioController::Controller)
+    AudioController::Controller->PlaySound(data.ShootAudio, 2, 1, false);
+  if (body) body->SetVelocity((Target - transform.GetPosition()).Normalized() * data.Speed);
+}
+
+void Projectile::OnCollisionEnter(const engine::Collision& collision) {
+  if (!alive) return;
+  alive = false;
+  if (engine::RigidBody* body = rb.Get()) body->SetVelocity({});
+
+  engine::SceneObject& struck = *collision.gameObject;
+  const engine::Vec3 point = FirstContactPoint(collision);
+  // By the struck object's layer, with the impact speed |relativeVelocity| as the force:
+  //  13: VoxelWall.RemoveTerrain(point, kVoxelBrushSize, 1) on each voxel wall that
+  //      OverlapSphere(point, kVoxelBrushSize, layer 13 only) finds connects here;
+  //  16: Breakable.Break(speed) on the struck transform's Breakable connects here;
+  //  27: Destroyable.ApplyDamage(point, speed) on the struck transform's Destroyable
+  //      connects here.
+
+  const ObjectProperties* properties = StruckProperties(collision);
+  if (properties && properties->GetMaterial() == ObjectProperties::ObjectMaterialProperty::WOOD) {
+    if (engine::SceneObject* effect = data.WoodImpactParticleEffect.Get()) {
+      // A plain copy: the effect removes itself when its particles are done.
+      const engine::Vec3 position = GetTransform().GetPosition();
+      const engine::Quat rotation = GetTransform().GetRotation();
+      engine::InstantiateOptions options;
+      options.position = &position;
+      options.rotation = &rotation;
+      GetEngine().Instantiate(*effect, options);
+    }
+  }
+
+  if (struck.CompareTag("StaticWall")) {
+    if (BulletholeController* holes = BulletholeController::Instance.Get()) {
+      const engine::Vec3 normal =
+          collision.ContactCount() > 0 ? collision.GetContact(0).normal : -GetTransform().Forward();
+      holes->SpawnBullethole(point, engine::Quat::FromToRotation(engine::Vec3::Forward(), normal));
+    }
+  }
+
+  // The base's removal, also for subclasses that replace OnExitWeapon.
+  Weapon::OnExitWeapon();
+}
+
+engine::Vec3 Projectile::SetSpawnPos() const {
+  engine::Camera* camera = engine::Camera::Main();
+  if (!camera) return GetTransform().GetPosition();
+  const engine::Transform& eye = camera->GetTransform();
+  const engine::Transform* rig = eye.GetParent() ? eye.GetParent() : &eye;
+  const engine::Vec3 p = rig->GetPosition();
+  return {p.x, p.y / 1.25f, p.z};
+}
+
+void Projectile::ClearTrail() {
+  std::vector<engine::TrailRenderer*> trails;
+  GetSceneObject().GetComponentsInChildren(trails, true);
+  for (engine::TrailRenderer* trail : trails)
+    trail->Clear();
+}
+
+engine::Vec3 Projectile::FirstContactPoint(const engine::Collision& collision) const {
+  return collision.ContactCount() > 0 ? collision.GetContact(0).point
+                                      : GetTransform().GetPosition();
+}
+
+void Projectile::StartTimedRemovalOnce() {
+  if (_removalStarted) return;
+  _removalStarted = true;
+  StartRoutine(TimedRemoval());
+}
+
+}  // namespace Brakkon
