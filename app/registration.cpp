@@ -18,6 +18,7 @@
 #include "services/service_types.h"
 #include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
+#include "world/room_controller.h"
 #include "world/world_types.h"
 
 namespace brakkon::app {
@@ -90,6 +91,15 @@ void AddScriptSteps(ScriptRunner& runner) {
          }
          engine::Log::Error("select_weapon: no weapon named '" + name + "' in this scene");
        }});
+  // {"do": "reset"}: what the reset button does.
+  runner.AddKind("reset",
+                 {[](const engine::ContentNode&) { return std::string(); },
+                  [](ScriptRunner&, const engine::ContentNode&) {
+                    if (Brakkon::RoomController* rooms = Brakkon::RoomController::instance.Get())
+                      rooms->ResetRoom();
+                    else
+                      engine::Log::Error("reset: there is no room in this scene");
+                  }});
 }
 
 engine::Vec2 ScreenSize() {

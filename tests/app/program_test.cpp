@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(ProgramTest, ScriptedTapIsLoggedAndTheRunEnds) {
                                                   {"at": 1.0, "do": "quit"}])");
   const std::string log = TestFile("events.jsonl");
   const ProgramRun run =
-      RunProgram("--headless --seed 7 --script " + script + " --log-events " + log);
+      RunProgram("--headless --seed 7 --scene Sandbox --script " + script + " --log-events " + log);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // Other events (props landing) come and go; the blast must be logged before the quit.
   std::ifstream in(log);
@@ -92,5 +93,87 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStart{"BrokenScript", "--headless --script {broken-script}",
                                "unknown step \"fly\""}),
     [](const ::testing::TestParamInfo<BadStart>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct LoggedEvent {
+  std::string event;
+  std::string weapon;
+  long frame = -1;
+};
+
+std::vector<LoggedEvent> ReadLog(const std::string& path) {
+  std::vector<LoggedEvent> events;
+  std::ifstream in(path);
+  std::string line;
+  auto field = [](const std::string& l, const std::string& key) -> std::string {
+    const std::string k = "\"" + key + "\":";
+    const size_t at = l.find(k);
+    if (at == std::string::npos) return {};
+    size_t start = at + k.size();
+    if (l[start] == '"') {
+      const size_t end = l.find('"', start + 1);
+      return l.substr(start + 1, end - start - 1);
+    }
+    const size_t end = l.find_first_of(",}", start);
+    return l.substr(start, end - start);
+  };
+  while (std::getline(in, line)) {
+    LoggedEvent e;
+    e.event = field(line, "event");
+    e.weapon = field(line, "weapon");
+    const std::string frame = field(line, "frame");
+    e.frame = frame.empty() ? -1 : std::stol(frame);
+    events.push_back(e);
+  }
+  return events;
+}
+
+const LoggedEvent* FindAfter(const std::vector<LoggedEvent>& events, size_t& at,
+                             const std::string& event, const std::string& weapon = "") {
+  for (; at < events.size(); ++at)
+    if (events[at].event == event && (weapon.empty() || events[at].weapon == weapon))
+      return &events[at++];
+  return nullptr;
+}
+
+// The room as a player meets it: each of the three weapons fired into the furnished room,
+// then a reset.
+TEST(ProgramTest, ThreeWeaponsFiredIntoTheRoomAndAReset) {
+  const std::string script = Write("room.json", R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Rocket"},
+      {"at": 0.6, "do": "tap", "x": 0.5, "y": 0.45},
+      {"at": 2.0, "do": "select_weapon", "name": "Pistol"},
+      {"at": 2.1, "do": "tap", "x": 0.3, "y": 0.6},
+      {"at": 2.6, "do": "select_weapon", "name": "Bow"},
+      {"at": 2.7, "do": "tap", "x": 0.7, "y": 0.6},
+      {"at": 4.0, "do": "reset"},
+      {"at": 4.5, "do": "quit"}])");
+  const std::string log = TestFile("room.jsonl");
+  const ProgramRun run =
+      RunProgram("--headless --seed 3 --scene Brakkon --script " + script + " --log-events " + log);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<LoggedEvent> events = ReadLog(log);
+
+  size_t at = 0;
+  ASSERT_NE(FindAfter(events, at, "room_spawned"), nullptr);
+  // The rocket: fired, then its explosion, then removed in the very next frame.
+  ASSERT_NE(FindAfter(events, at, "weapon_selected", "Rocket"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Rocket"), nullptr);
+  const LoggedEvent* explosion = FindAfter(events, at, "explosion");
+  ASSERT_NE(explosion, nullptr);
+  const LoggedEvent* removed = FindAfter(events, at, "weapon_removed", "Rocket");
+  ASSERT_NE(removed, nullptr);
+  EXPECT_EQ(removed->frame, explosion->frame + 1);
+  // The pistol leaves a bullet hole; the bow's one arrow starts a reload.
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Pistol"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "bullet_hole"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Bow"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "reload_started"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "room_reset"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "quit"), nullptr);
+}
 
 }  // namespace
