@@ -4,6 +4,7 @@
 #include "destruction/debris_controller.h"
 #include "destruction/fire.h"
 #include "destruction/object_properties.h"
+#include "destruction/scene_light.h"
 #include "engine/core/type_info.h"
 
 namespace Brakkon {
@@ -13,6 +14,7 @@ void RegisterDestructionTypes() {
   engine::ComponentTypes::Register<DebrisController>();
   engine::ComponentTypes::Register<BulletholeController>();
   engine::ComponentTypes::Register<Fire>();
+  engine::ComponentTypes::Register<SceneLight>();
 }
 
 }  // namespace Brakkon

@@ -1,5 +1,7 @@
 #include "weapons/projectile.h"
 
+#include "destruction/scene_light.h"
+
 #include <vector>
 
 #include "destruction/bullethole_controller.h"
@@ -47,8 +49,7 @@ void Projectile::OnInitialiseWeapon(const engine::RaycastHit& hit) {
 }
 
 void Projectile::OnUseWeapon() {
-  // The room light's muzzle flash (SceneLight.ChangeLightIntensity(lightIntensity)) connects
-  // here.
+  SceneLight::ChangeLightIntensity(lightIntensity);  // the muzzle flash
   engine::Transform& transform = GetTransform();
   transform.LookAt(Target);
   engine::RigidBody* body = rb.Get();

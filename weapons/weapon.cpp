@@ -1,5 +1,7 @@
 #include "weapons/weapon.h"
 
+#include "destruction/scene_light.h"
+
 #include <algorithm>
 
 #include "engine/core/engine.h"
@@ -109,7 +111,7 @@ void Weapon::Explode() {
 }
 
 engine::Routine Weapon::_Explode() {
-  // The room light's flash (SceneLight.ChangeLightIntensity(20)) connects here.
+  SceneLight::ChangeLightIntensity(20);
   if (data.ShakeCamera && !UsesNoOxygenExplosion()) ShakeCamera(Force());
   BlastBreakObjects();
   co_await engine::NextFrame();
