@@ -158,17 +158,30 @@ void PhysicsWorld::Impl::ExtractContacts() {
           const btManifoldPoint& pt = manifold->getContactPoint(c);
           if (!Touches(pt, kContactSlop, false)) continue;
           ContactData d;
+          btVector3 onA = pt.getPositionWorldOnA();
+          btVector3 onB = pt.getPositionWorldOnB();
+          btScalar separation = pt.getDistance();
+          if (separation > kContactSlop) {
+            // A predicted point of continuous detection (body 0 is the swept body): both
+            // positions are the centre of its swept sphere, the one on B where the sphere
+            // meets B. The struck surface lies one sphere radius along the normal from there,
+            // and this is the moment the two meet.
+            const btScalar radius = manifold->getBody0()->getCcdSweptSphereRadius();
+            onB -= pt.m_normalWorldOnB * radius;
+            onA = onB;
+            separation = 0;
+          }
           // Bullet's normal points out of body 1 towards body 0.
           if (!swapped) {
-            d.pointOnA = FromBt(pt.getPositionWorldOnA());
-            d.pointOnB = FromBt(pt.getPositionWorldOnB());
+            d.pointOnA = FromBt(onA);
+            d.pointOnB = FromBt(onB);
             d.normal = FromBt(pt.m_normalWorldOnB);
           } else {
-            d.pointOnA = FromBt(pt.getPositionWorldOnB());
-            d.pointOnB = FromBt(pt.getPositionWorldOnA());
+            d.pointOnA = FromBt(onB);
+            d.pointOnB = FromBt(onA);
             d.normal = -FromBt(pt.m_normalWorldOnB);
           }
-          d.separation = pt.getDistance();
+          d.separation = separation;
           d.impulse = pt.getAppliedImpulse();
           contacts.push_back(d);
         }

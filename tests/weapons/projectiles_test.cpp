@@ -306,7 +306,7 @@ TEST_P(BulletHoleTest, BulletLeavesAHoleAlongTheNormalOfAStaticWallAndGoesAtOnce
     EXPECT_NEAR(along(p), along(v[0]), 1e-3f) << "the hole lies flat, facing along the normal";
     EXPECT_LT(Vec3::Distance(p, k.aim), 0.3f) << "at the contact";
   }
-  EXPECT_NEAR(along(v[0]), k.flatAt, 0.05f) << "on the surface";
+  EXPECT_NEAR(along(v[0]), k.flatAt, 0.01f) << "on the surface";
 }
 
 INSTANTIATE_TEST_SUITE_P(

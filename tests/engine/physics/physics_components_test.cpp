@@ -183,6 +183,12 @@ TEST_P(FastImpactTest, ReportsTheFullApproachSpeed) {
   Frames(10);
   ASSERT_EQ(log->Count("enter"), 1);
   EXPECT_NEAR(log->First("enter")->relativeVelocity.Length(), 60.0f, 1.0f);
+  // Under continuous detection the contact lies on the struck face of the wall. (A discrete
+  // body this fast may already be deep inside the wall when the contact is found.)
+  if (mode != CollisionDetectionMode::Discrete) {
+    EXPECT_NEAR(log->First("enter")->point.z, 4.5f, 0.01f);
+    EXPECT_NEAR(log->First("enter")->normal.z, -1.0f, 1e-3f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
