@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/particle_physics_bridge.h"
 #include "destruction/destruction_types.h"
 #include "destruction/object_properties.h"
 #include "engine/core/event_log.h"
@@ -27,28 +28,6 @@
 namespace Brakkon::test {
 
 using Material = ObjectProperties::ObjectMaterialProperty;
-
-/// Particle collisions through physics ray casts, as the application connects them.
-class TestParticlePhysics final : public engine::ParticlePhysics {
- public:
-  TestParticlePhysics() { engine::ParticleSystem::SetPhysics(this); }
-  ~TestParticlePhysics() override { engine::ParticleSystem::SetPhysics(nullptr); }
-  bool SegmentCast(const engine::Vec3& from, const engine::Vec3& to, uint32_t layerMask,
-                   engine::ParticleHit& hit) override {
-    const engine::Vec3 d = to - from;
-    const float length = d.Length();
-    if (length <= 0) return false;
-    engine::RaycastHit h;
-    if (!engine::Physics::Raycast(from, d / length, h, length, layerMask,
-                                  engine::QueryTriggerInteraction::Ignore))
-      return false;
-    hit.point = h.point;
-    hit.normal = h.normal;
-    hit.object = h.collider ? &h.collider->GetSceneObject() : nullptr;
-    return true;
-  }
-  engine::Vec3 Gravity() const override { return engine::Physics::GetGravity(); }
-};
 
 struct MaterialEvent {
   Material material;
@@ -120,7 +99,8 @@ class DestructionTest : public ::testing::Test {
   }
 
   engine::testing::TestWorld world{0.02};
-  TestParticlePhysics particlePhysics;
+  // Particle collisions through physics ray casts, as the program connects them.
+  brakkon::app::ParticlePhysicsBridge particlePhysics;
   std::vector<MaterialEvent> events;
 
  private:
