@@ -51,8 +51,8 @@ class Room : public engine::Component {
   static int32_t LightsBrokenInBar();
 
   /// Reports a destroyed breakable; `isLight` is whether it was a light. Counts on the
-  /// current room, and only while the current room is the bar room. The breakables of
-  /// Part 3.2 call it with Breakable::IsLight.
+  /// current room, and only while the current room is the bar room. Breakable objects call
+  /// it with whether they were a light.
   void RoomBreakableDestroyed(bool isLight);
 
   /// Creation of a copy: becomes `room`, announces the camera placement, clears the counts.
