@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -62,7 +64,8 @@ class ProjectileTest : public WeaponsFixture {
 
   ProjectileTest() {
     RegisterTypes();
-    logPath = ::testing::TempDir() + "projectiles_events.jsonl";
+    // One file per test process: CTest runs the tests of this fixture side by side.
+    logPath = ::testing::TempDir() + "projectiles_events_" + std::to_string(::getpid()) + ".jsonl";
     std::string error;
     EXPECT_TRUE(engine::EventLog::Open(logPath, error)) << error;
 

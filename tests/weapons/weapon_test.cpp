@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -215,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(NormalAndSlowMotion, TimedRemovalTest,
                          ::testing::Values(TimedCase{1.0f, 3.9, 4.1}, TimedCase{0.5f, 7.9, 8.1}));
 
 TEST_F(WeaponTest, FiringIsWrittenToTheEventLog) {
-  const std::string path = ::testing::TempDir() + "weapons_event_log.jsonl";
+  const std::string path =
+      ::testing::TempDir() + "weapons_event_log_" + std::to_string(::getpid()) + ".jsonl";
   std::string error;
   ASSERT_TRUE(engine::EventLog::Open(path, error)) << error;
   TestWeapon* t = MakeTemplate("Rocket");
