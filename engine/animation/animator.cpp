@@ -74,20 +74,6 @@ Vec4 Identity(int property) {
   return property == static_cast<int>(CurveProperty::Rotation) ? Vec4{0, 0, 0, 1} : Vec4{};
 }
 
-const char* KindName(AnimatorParameterType t) {
-  switch (t) {
-    case AnimatorParameterType::Float:
-      return "a float";
-    case AnimatorParameterType::Int:
-      return "an int";
-    case AnimatorParameterType::Bool:
-      return "a bool";
-    case AnimatorParameterType::Trigger:
-      return "a trigger";
-  }
-  return "?";
-}
-
 bool Fits(AnimatorParameterType t, int kind) {
   switch (kind) {
     case kFloat:
@@ -254,7 +240,7 @@ bool Animator::CheckParameter(int id, int kind) const {
   if (Fits(p.type, kind)) return true;
   WarnOnce("type:" + p.name + KindWanted(kind),
            Log::Join("Animator on '", GetSceneObject().Path(), "': parameter '", p.name, "' is ",
-                     KindName(p.type), ", not ", KindWanted(kind)));
+                     ParameterTypeName(p.type), ", not ", KindWanted(kind)));
   return false;
 }
 

@@ -10,6 +10,20 @@
 
 namespace engine {
 
+const char* ParameterTypeName(AnimatorParameterType type) {
+  switch (type) {
+    case AnimatorParameterType::Float:
+      return "a float";
+    case AnimatorParameterType::Int:
+      return "an int";
+    case AnimatorParameterType::Bool:
+      return "a bool";
+    case AnimatorParameterType::Trigger:
+      return "a trigger";
+  }
+  return "?";
+}
+
 int AnimatorController::FindParameter(std::string_view parameterName) const {
   for (size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == parameterName) return static_cast<int>(i);
@@ -208,24 +222,11 @@ class Parser {
     }
     const auto type = _c.parameters[static_cast<size_t>(index)].type;
     if ((types & Bit(type)) == 0) {
-      Error("parameter " + Quote(name) + " is " + TypeName(type) + ", which does not fit here");
+      Error("parameter " + Quote(name) + " is " + ParameterTypeName(type) +
+            ", which does not fit here");
       return -1;
     }
     return index;
-  }
-
-  static std::string TypeName(AnimatorParameterType t) {
-    switch (t) {
-      case AnimatorParameterType::Float:
-        return "a float";
-      case AnimatorParameterType::Int:
-        return "an int";
-      case AnimatorParameterType::Bool:
-        return "a bool";
-      case AnimatorParameterType::Trigger:
-        return "a trigger";
-    }
-    return "?";
   }
 
   // ---- Parameters ----

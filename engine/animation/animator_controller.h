@@ -17,6 +17,9 @@ class Resources;
 
 enum class AnimatorParameterType : uint8_t { Float, Int, Bool, Trigger };
 
+/// "a float", "an int", "a bool", "a trigger": for messages.
+const char* ParameterTypeName(AnimatorParameterType type);
+
 struct AnimatorParameter {
   std::string name;
   AnimatorParameterType type = AnimatorParameterType::Float;
