@@ -500,50 +500,53 @@ void PhysicsSystem::DispatchPairs() {
   }
 }
 
-bool PhysicsSystem::HasListeners(const Collider& c) {
-  const SceneObject* targets[2] = {&c.GetSceneObject(), nullptr};
-  if (c._body && &c._body->GetSceneObject() != targets[0]) targets[1] = &c._body->GetSceneObject();
-  for (const SceneObject* target : targets) {
+namespace {
+
+// Calls `call` on each live component of the collider's object and of its body's object that
+// overrides one of the callbacks in `hook` (the collider and body themselves excepted).
+template <class F>
+void ForEachListener(Collider& self, RigidBody* body, uint32_t hook, F&& call) {
+  SceneObject* targets[2] = {&self.GetSceneObject(), nullptr};
+  if (body && &body->GetSceneObject() != targets[0]) targets[1] = &body->GetSceneObject();
+  for (SceneObject* target : targets) {
     if (!target) continue;
-    const auto& components = target->Components();
-    // Component 0 is always the transform.
-    for (size_t i = 1; i < components.size(); ++i) {
-      const Component* k = components[i].get();
-      // Only components that override a collision or trigger callback listen.
-      if (k != &c && k != c._body && (k->GetType().hooks & (kHookCollision | kHookTrigger)))
-        return true;
+    // Index loop: a callback may add components. Component 0 is always the transform.
+    for (size_t i = 1; i < target->Components().size(); ++i) {
+      Component* c = target->Components()[i].get();
+      if (c == &self || c == body || !(c->GetType().hooks & hook) || !c->IsActiveAndEnabled())
+        continue;
+      call(*c);
     }
   }
-  return false;
+}
+
+}  // namespace
+
+bool PhysicsSystem::HasListeners(const Collider& c) {
+  bool any = false;
+  ForEachListener(const_cast<Collider&>(c), c._body, kHookCollision | kHookTrigger,
+                  [&](Component&) { any = true; });
+  return any;
 }
 
 void PhysicsSystem::Deliver(Collider& self, const physics::PairEvent& e, bool sideA) {
   auto* other = static_cast<Collider*>(_world->UserOf(sideA ? e.b : e.a));
   // _appliedReport is this step's HasListeners(self), worked out before the step.
   if (!other || !self._appliedReport) return;
-  SceneObject* targets[2] = {&self.GetSceneObject(), nullptr};
-  if (self._body && &self._body->GetSceneObject() != targets[0]) {
-    targets[1] = &self._body->GetSceneObject();
-  }
   if (e.trigger) {
-    for (SceneObject* target : targets) {
-      if (!target) continue;
-      for (size_t i = 1; i < target->Components().size(); ++i) {
-        Component* c = target->Components()[i].get();
-        if (!c->IsActiveAndEnabled() || c == &self || c == self._body) continue;
-        switch (e.phase) {
-          case physics::PairPhase::Enter:
-            c->OnTriggerEnter(*other);
-            break;
-          case physics::PairPhase::Stay:
-            c->OnTriggerStay(*other);
-            break;
-          case physics::PairPhase::Exit:
-            c->OnTriggerExit(*other);
-            break;
-        }
+    ForEachListener(self, self._body, kHookTrigger, [&](Component& c) {
+      switch (e.phase) {
+        case physics::PairPhase::Enter:
+          c.OnTriggerEnter(*other);
+          break;
+        case physics::PairPhase::Stay:
+          c.OnTriggerStay(*other);
+          break;
+        case physics::PairPhase::Exit:
+          c.OnTriggerExit(*other);
+          break;
       }
-    }
+    });
     return;
   }
   _contactScratch.clear();
@@ -569,24 +572,19 @@ void PhysicsSystem::Deliver(Collider& self, const physics::PairEvent& e, bool si
   collision.relativeVelocity = sideA ? -e.relativeVelocity : e.relativeVelocity;
   collision.impulse = impulse;
   collision.contacts = _contactScratch;
-  for (SceneObject* target : targets) {
-    if (!target) continue;
-    for (size_t i = 1; i < target->Components().size(); ++i) {
-      Component* c = target->Components()[i].get();
-      if (!c->IsActiveAndEnabled() || c == &self || c == self._body) continue;
-      switch (e.phase) {
-        case physics::PairPhase::Enter:
-          c->OnCollisionEnter(collision);
-          break;
-        case physics::PairPhase::Stay:
-          c->OnCollisionStay(collision);
-          break;
-        case physics::PairPhase::Exit:
-          c->OnCollisionExit(collision);
-          break;
-      }
+  ForEachListener(self, self._body, kHookCollision, [&](Component& c) {
+    switch (e.phase) {
+      case physics::PairPhase::Enter:
+        c.OnCollisionEnter(collision);
+        break;
+      case physics::PairPhase::Stay:
+        c.OnCollisionStay(collision);
+        break;
+      case physics::PairPhase::Exit:
+        c.OnCollisionExit(collision);
+        break;
     }
-  }
+  });
 }
 
 }  // namespace engine
