@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/physics/bullet_world_impl.h"
 
@@ -26,35 +27,43 @@ bool Finite(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  ClosestRay(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
-             LayerMask mask, bool triggers)
-      : ClosestRayResultCallback(from, to), world(w), layerMask(mask), includeTriggers(triggers) {}
+// One of Bullet's result callbacks, seeing only colliders on the query's layers (and
+// triggers when asked for).
+template <class Callback>
+struct Filtered : Callback {
+  template <class... Args>
+  Filtered(const PhysicsWorld::Impl& w, LayerMask mask, bool triggers, Args&&... args)
+      : Callback(std::forward<Args>(args)...),
+        world(w),
+        layerMask(mask),
+        includeTriggers(triggers) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
                               layerMask, includeTriggers);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
   }
 
   const PhysicsWorld::Impl& world;
   LayerMask layerMask;
   bool includeTriggers;
+};
+
+struct ClosestRay : Filtered<btCollisionWorld::ClosestRayResultCallback> {
+  ClosestRay(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
+             LayerMask mask, bool triggers)
+      : Filtered(w, mask, triggers, from, to) {}
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+
   int child = -1;
 };
 
-struct AllRay : btCollisionWorld::RayResultCallback {
+struct AllRay : Filtered<btCollisionWorld::RayResultCallback> {
   AllRay(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, LayerMask mask,
          bool triggers, std::vector<RayHit>& out)
-      : world(w), rayFrom(from), rayTo(to), layerMask(mask), includeTriggers(triggers), hits(out) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                              layerMask, includeTriggers);
-  }
+      : Filtered(w, mask, triggers), rayFrom(from), rayTo(to), hits(out) {}
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     RayHit h;
@@ -72,45 +81,26 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     return m_closestHitFraction;  // keep going: every hit
   }
 
-  const PhysicsWorld::Impl& world;
   btVector3 rayFrom, rayTo;
-  LayerMask layerMask;
-  bool includeTriggers;
   std::vector<RayHit>& hits;
 };
 
-struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+struct ClosestSweep : Filtered<btCollisionWorld::ClosestConvexResultCallback> {
   ClosestSweep(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
                LayerMask mask, bool triggers)
-      : ClosestConvexResultCallback(from, to),
-        world(w),
-        layerMask(mask),
-        includeTriggers(triggers) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                              layerMask, includeTriggers);
-  }
+      : Filtered(w, mask, triggers, from, to) {}
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
   }
 
-  const PhysicsWorld::Impl& world;
-  LayerMask layerMask;
-  bool includeTriggers;
   int child = -1;
 };
 
-struct Overlap : btCollisionWorld::ContactResultCallback {
+struct Overlap : Filtered<btCollisionWorld::ContactResultCallback> {
   Overlap(const PhysicsWorld::Impl& w, const btCollisionObject* p, LayerMask mask, bool triggers,
           std::span<ColliderHandle> buffer)
-      : world(w), probe(p), layerMask(mask), includeTriggers(triggers), out(buffer) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                              layerMask, includeTriggers);
-  }
+      : Filtered(w, mask, triggers), probe(p), out(buffer) {}
   btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (pt.getDistance() > 0.0f) return 0;
@@ -130,10 +120,7 @@ struct Overlap : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 
-  const PhysicsWorld::Impl& world;
   const btCollisionObject* probe;
-  LayerMask layerMask;
-  bool includeTriggers;
   std::span<ColliderHandle> out;
   size_t count = 0;
   bool overflow = false;
