@@ -1,0 +1,1 @@
+#include "destruction/deformable_surface.h"
