@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/event_log.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
 
 namespace brakkon::app {
 
@@ -16,6 +18,15 @@ struct ScriptRunner::Document {
 namespace {
 
 std::string CheckPoint(const ContentNode& step) {
+  if (const ContentNode world = step.Find("world"); world.Exists()) {
+    if (!world.IsArray() || world.Size() != 3)
+      return "\"world\" must be a point [x, y, z] in metres";
+    for (size_t i = 0; i < 3; ++i)
+      if (!world.At(i).AsNumber()) return "\"world\" must be a point [x, y, z] in metres";
+    if (step.Find("x").Exists() || step.Find("y").Exists())
+      return "give either \"world\" or \"x\" and \"y\", not both";
+    return {};
+  }
   for (const char* key : {"x", "y"}) {
     auto v = step.Find(key).AsNumber();
     if (!v) return std::string("needs \"") + key + "\", a number from 0 to 1";
@@ -74,6 +85,18 @@ void ScriptRunner::AddKind(std::string name, ScriptStepKind kind) {
 
 Vec2 ScriptRunner::PointOf(const ContentNode& step) const {
   const Vec2 size = _screenSize();
+  if (const ContentNode world = step.Find("world"); world.Exists()) {
+    const engine::Vec3 point{static_cast<float>(*world.At(0).AsNumber()),
+                             static_cast<float>(*world.At(1).AsNumber()),
+                             static_cast<float>(*world.At(2).AsNumber())};
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!camera) {
+      engine::Log::Error("script: no camera to aim at a world point; tapping the centre");
+      return size * 0.5f;
+    }
+    const engine::Vec3 screen = camera->WorldToScreenPoint(point);
+    return {screen.x, screen.y};
+  }
   return {static_cast<float>(*step.Find("x").AsNumber()) * size.x,
           static_cast<float>(*step.Find("y").AsNumber()) * size.y};
 }

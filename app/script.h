@@ -5,7 +5,8 @@
 //    {"at": 1.0, "do": "press", "x": 0.2, "y": 0.8}, {"do": "release"},
 //    {"at": 5.0, "do": "quit"}]
 //
-// Points are fractions of the screen's width and height, origin bottom-left. A step with
+// Points are fractions of the screen's width and height, origin bottom-left, or a world
+// point seen through the main camera: {"do": "tap", "world": [0, 1, 2]}. A step with
 // no "at" follows the one before it. Steps that move the pointer take a frame each, so a
 // press and its release never land in the same frame. The whole script is checked before
 // the run starts: an unknown step or a bad field is refused with its index and reason.
@@ -45,7 +46,7 @@ class ScriptRunner final : public engine::EngineSystem {
   void OnBeforeInput() override;
 
   engine::Engine& GetEngine() { return _engine; }
-  /// Screen pixels for a step's "x" and "y" fractions.
+  /// Screen pixels for a step's "x" and "y" fractions or its "world" point.
   engine::Vec2 PointOf(const engine::ContentNode& step) const;
   /// Queues the release that ends a tap, for the next frame.
   void ReleaseNextFrame(engine::Vec2 pixels);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/script.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/testing/test_world.h"
 
 namespace brakkon::app {
@@ -48,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"BadTime", R"([{"at": "soon", "do": "quit"}])", "\"at\" must be"},
         BadScript{"MissingPoint", R"([{"at": 1, "do": "tap", "x": 0.5}])", "needs \"y\""},
         BadScript{"PointOffScreen", R"([{"do": "quit"}, {"at": 1, "do": "press", "x": 2, "y": 0}])",
-                  "step 1 (\"press\"): \"x\" must be from 0 to 1"}),
+                  "step 1 (\"press\"): \"x\" must be from 0 to 1"},
+        BadScript{"WorldNotAPoint", R"([{"do": "tap", "world": [1, 2]}])", "[x, y, z]"},
+        BadScript{"WorldAndFractions", R"([{"do": "tap", "world": [1, 2, 3], "x": 0.5, "y": 0.5}])",
+                  "not both"}),
     [](const ::testing::TestParamInfo<BadScript>& p) { return p.param.name; });
 
 TEST(ScriptTest, TapPressesThenReleasesInTheNextFrame) {
@@ -67,6 +72,22 @@ TEST(ScriptTest, TapPressesThenReleasesInTheNextFrame) {
                                                    "up@5:200,100"}));
   EXPECT_TRUE(world->QuitRequested());
   EXPECT_TRUE(runner->Finished());
+}
+
+// A world point is tapped where the main camera sees it, so QA scripts aim at objects and
+// not at pixels that move whenever the camera does.
+TEST(ScriptTest, TapOnAWorldPointLandsWhereTheCameraSeesIt) {
+  engine::testing::TestWorld world(0.1);
+  engine::Screen::SetSize(200, 100);
+  world.Spawn("camera")->AddComponent<engine::Camera>();  // at the origin, looking along +z
+  auto* probe = world.Spawn("probe")->AddComponent<PointerProbe>();
+  auto* runner = world->AddSystem(std::make_unique<ScriptRunner>(world.GetEngine(), [] {
+    return Vec2{200, 100};
+  }));
+  ASSERT_EQ(runner->Load(R"([{"at": 0.2, "do": "tap", "world": [0, 0, 5]}])", "s.json"), "");
+  world.Step(5);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"down@2:100,50", "up@3:100,50"}));
+  engine::Screen::SetSize(1280, 720);
 }
 
 }  // namespace
