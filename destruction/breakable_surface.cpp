@@ -1,7 +1,283 @@
 #include "destruction/breakable_surface.h"
 
-namespace Brakkon {
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
 
-void BreakableSurface::Break(const engine::Vec3&, const engine::Vec3&, float, float, bool) {}
+#include "destruction/global_glass_shatter.h"
+#include "engine/core/engine.h"
+#include "engine/core/event_log.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "platform/geometry/voronoi_diagram.h"
+#include "services/audio_controller.h"
+
+namespace Brakkon {
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr int kFractureSites = 10;
+constexpr int kYoungSteps = 4;
+constexpr float kOutOfWorld = 1000.0f;
+constexpr float kShardKnockToShatter = 10.0f;
+
+}  // namespace
+
+// ---- Components of the pane ----
+
+engine::MeshFilter* BreakableSurface::Filter() {
+  if (!_filter) _filter = GetComponent<engine::MeshFilter>();
+  return _filter.Get();
+}
+engine::MeshRenderer* BreakableSurface::Renderer() {
+  if (!_renderer) _renderer = GetComponent<engine::MeshRenderer>();
+  return _renderer.Get();
+}
+engine::MeshCollider* BreakableSurface::Collider() {
+  if (!_collider) _collider = GetComponent<engine::MeshCollider>();
+  return _collider.Get();
+}
+engine::RigidBody* BreakableSurface::Rigidbody() {
+  if (!_rigidbody) _rigidbody = GetComponent<engine::RigidBody>();
+  return _rigidbody.Get();
+}
+
+float BreakableSurface::Mass() {
+  engine::RigidBody* body = Rigidbody();
+  return body ? body->mass : 0.0f;
+}
+
+// ---- Geometry ----
+
+engine::MeshPtr BreakableSurface::MeshFromPolygon(const std::vector<engine::Vec2>& polygon,
+                                                  float thickness) {
+  auto mesh = std::make_shared<engine::Mesh>(engine::IndexFormat::UInt16);
+  mesh->name = "Glass Pane";
+  const size_t n = polygon.size();
+  if (n == 0) return mesh;
+  const float h = thickness * 0.5f;
+
+  std::vector<engine::Vec3> vertices(6 * n);
+  std::vector<engine::Vec3> normals(6 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const engine::Vec2 p = polygon[i];
+    vertices[i] = {p.x, p.y, h};
+    normals[i] = {0, 0, 1};
+    vertices[n + i] = {p.x, p.y, -h};
+    normals[n + i] = {0, 0, -1};
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const engine::Vec2 pi = polygon[i];
+    const engine::Vec2 pj = polygon[(i + 1) % n];
+    const size_t b = 2 * n + 4 * i;
+    vertices[b] = {pi.x, pi.y, h};
+    vertices[b + 1] = {pi.x, pi.y, -h};
+    vertices[b + 2] = {pj.x, pj.y, -h};
+    vertices[b + 3] = {pj.x, pj.y, h};
+    // cross((pj - pi, 0), (0, 0, 1)): outwards for a counter-clockwise outline.
+    const engine::Vec3 normal = engine::Vec3(pj.y - pi.y, -(pj.x - pi.x), 0).Normalized();
+    for (size_t k = 0; k < 4; ++k)
+      normals[b + k] = normal;
+  }
+
+  std::vector<uint32_t> indices;
+  indices.reserve(n >= 3 ? 12 * n - 12 : 6 * n);
+  const auto u = [](size_t v) { return static_cast<uint32_t>(v); };
+  if (n >= 3) {
+    for (size_t k = 2; k < n; ++k)
+      indices.insert(indices.end(), {0u, u(k - 1), u(k)});
+    for (size_t k = 2; k < n; ++k)
+      indices.insert(indices.end(), {u(n), u(n + k), u(n + k - 1)});
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const size_t b = 2 * n + 4 * i;
+    indices.insert(indices.end(), {u(b), u(b + 1), u(b + 2), u(b), u(b + 2), u(b + 3)});
+  }
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetTriangles(std::move(indices));
+  return mesh;
+}
+
+float BreakableSurface::NormalizedRandom(float mean, float stddev) {
+  engine::Random& random = engine::Random::Global();
+  float u1 = random.Value();
+  const float u2 = random.Value();
+  // Value() can return exactly 0, whose logarithm would put a site at infinity.
+  if (u1 <= 0.0f) u1 = std::numeric_limits<float>::min();
+  return std::sqrt(-2.0f * std::log(u1)) * std::sin(kTwoPi * u2) * stddev + mean;
+}
+
+// ---- Life cycle ----
+
+void BreakableSurface::Awake() {
+  if (_reload) Reload(engine::Vec3::Zero(), 0, 0);
+}
+
+void BreakableSurface::Reload(const engine::Vec3& impactPosition, float force, float distance) {
+  engine::MeshFilter* filter = Filter();
+  engine::MeshRenderer* renderer = Renderer();
+  engine::MeshCollider* collider = Collider();
+  engine::RigidBody* body = Rigidbody();
+
+  engine::Transform& transform = GetTransform();
+  if (Polygon.empty()) {
+    // The pane's size moves from its scale into its geometry.
+    const engine::Vec3 s = transform.GetLocalScale();
+    Polygon = {{-s.x / 2, -s.y / 2}, {s.x / 2, -s.y / 2}, {s.x / 2, s.y / 2}, {-s.x / 2, s.y / 2}};
+    Thickness = s.z;
+    transform.SetLocalScale(engine::Vec3::One());
+  }
+
+  engine::MeshPtr mesh = MeshFromPolygon(Polygon, Thickness);
+  if (filter) filter->sharedMesh = mesh;
+  if (collider) {
+    auto shape = std::make_shared<engine::MeshData>();
+    shape->vertices = mesh->Vertices();
+    shape->indices = mesh->Triangles();
+    collider->SetMesh(std::move(shape));
+  }
+
+  if (!body) return;
+  if (force <= 0) {
+    body->SetAngularVelocity(engine::Vec3::Zero());
+    const engine::Bounds bounds =
+        renderer ? renderer->GetBounds()
+                 : mesh->GetBounds().Transformed(transform.GetLocalToWorldMatrix());
+    body->mass = bounds.Size().Length();
+  } else {
+    body->AddExplosionForce(force, impactPosition, distance);
+  }
+}
+
+void BreakableSurface::FixedUpdate() {
+  ++age;
+  if (GetTransform().GetPosition().Length() > kOutOfWorld) GetEngine().Destroy(GetSceneObject());
+}
+
+// ---- Breaking ----
+
+void BreakableSurface::PlayGlassShatterAt(const engine::Vec3& position) {
+  engine::ParticleSystem* ps = GlobalGlassShatter::_glassShatter.Get();
+  if (!ps) return;
+  ps->GetTransform().SetPosition(position);
+  // The burst is shared: a pane breaking while the last burst still plays starts a new
+  // cycle, so that its own burst fires too (live particles carry on where they are).
+  if (ps->IsPlaying()) ps->Stop(true, false);
+  ps->Play();
+}
+
+void BreakableSurface::Break(const engine::Vec3& position, const engine::Vec3& impactPosition,
+                             float force, float distance, bool collision) {
+  if (broken) return;
+  broken = true;
+
+  engine::SceneObject& pane = GetSceneObject();
+  engine::Transform& transform = GetTransform();
+  const engine::Vec3 centre = transform.InverseTransformPoint(position);
+  const float mass = Mass();
+
+  if (mass > 1) {
+    std::array<engine::Vec2, kFractureSites> sites;
+    for (engine::Vec2& site : sites) {
+      const float r = std::fabs(NormalizedRandom(0.5f, 0.5f));
+      const float theta = engine::Random::Global().Value() * kTwoPi;
+      site = {centre.x + r * std::cos(theta), centre.y + r * std::sin(theta)};
+    }
+    const platform::VoronoiDiagram diagram(sites);
+    if (!diagram.Ok())
+      engine::Log::Warning(engine::Log::Join("Glass pane '", pane.GetName(),
+                                             "' makes no shards: ", diagram.Error()));
+
+    engine::InstantiateOptions options;
+    if (engine::Transform* parent = transform.GetParent())
+      options.parent = &parent->GetSceneObject();
+    const engine::Vec3 localPosition = transform.GetLocalPosition();
+    const engine::Quat localRotation = transform.GetLocalRotation();
+    std::vector<engine::Vec2> clipped;
+    int shards = 0;
+    for (int i = 0; diagram.Ok() && i < kFractureSites; ++i) {
+      diagram.ClipToCell(Polygon, i, clipped);
+      if (clipped.empty()) continue;
+      engine::SceneObject* copy = GetEngine().Instantiate(pane, options);
+      if (!copy) continue;
+      copy->GetTransform().SetLocalPositionAndRotation(localPosition, localRotation);
+      copy->SetTag("Glass");
+      BreakableSurface* shard = copy->GetComponent<BreakableSurface>();
+      shard->Thickness = Thickness;
+      shard->Polygon = clipped;
+      shard->Reload(impactPosition, force, distance);
+      ++shards;
+    }
+    engine::EventLog::Write("glass_fractured", {{"shards", shards}, {"position", position}});
+    pane.SetActive(false);
+  } else {
+    engine::EventLog::Write("glass_shattered", {{"position", position}, {"mass", mass}});
+  }
+
+  if (engine::ParticleSystem* ps = GlobalGlassShatter::_glassShatter.Get()) {
+    engine::MeshRenderer* renderer = Renderer();
+    PlayGlassShatterAt(renderer ? renderer->GetBounds().center : transform.GetPosition());
+    PlaySmashSound();
+    if (collision) ps->GetTransform().SetPosition(position);
+    engine::ParticleBurst burst;
+    burst.time = 0;
+    burst.count = static_cast<int>(mass * 10);
+    ps->SetBurst(0, burst);
+  } else {
+    PlaySmashSound();
+  }
+
+  GetEngine().Destroy(pane);
+}
+
+void BreakableSurface::OnCollisionEnter(const engine::Collision& collision) {
+  if (age <= kYoungSteps || broken) return;
+  const float v = collision.relativeVelocity.Length();
+  const engine::Vec3 point =
+      collision.ContactCount() > 0 ? collision.GetContact(0).point : GetTransform().GetPosition();
+  engine::RigidBody* body = Rigidbody();
+  if (body && body->mass < 1) {
+    if (v > kShardKnockToShatter) {
+      // A light shard bursts; `broken` keeps a second contact of the same step from
+      // bursting it again before it is gone.
+      broken = true;
+      PlayGlassShatterAt(point);
+      PlaySmashSound();
+      engine::EventLog::Write("glass_shattered", {{"position", point}, {"mass", body->mass}});
+      GetEngine().Destroy(GetSceneObject());
+    } else {
+      PlayCollideSound(v / 10);
+    }
+    return;
+  }
+  if (v > MinImpactToBreak) Break(point, point, 0, 0, true);
+}
+
+// ---- Sounds ----
+
+void BreakableSurface::PlaySmashSound() {
+  AudioController* audio = AudioController::Controller;
+  if (!audio) return;
+  const float mass = Mass();
+  const engine::AudioClipHandle& clip = mass > 5      ? _smashSoundLarge
+                                        : mass > 0.5f ? _smashSoundMedium
+                                                      : _smashSoundSmall;
+  audio->PlaySound(clip, 1, 1, false);
+}
+
+void BreakableSurface::PlayCollideSound(float volume) {
+  AudioController* audio = AudioController::Controller;
+  if (!audio || _collideSounds.empty()) return;
+  const int pick = engine::Random::Global().Range(0, static_cast<int>(_collideSounds.size()));
+  audio->PlaySound(_collideSounds[static_cast<size_t>(pick)], 1, volume, false);
+}
 
 }  // namespace Brakkon

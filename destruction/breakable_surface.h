@@ -1,8 +1,28 @@
 #pragma once
-// A glass pane that fractures into Voronoi shards around the point of impact.
+// A glass pane that fractures into Voronoi shards around the point of impact. The pane is a
+// convex polygon in its local x-y plane extruded to a slab along local z, with its own mesh,
+// mesh collider and rigid body. Breaking scatters ten random sites around the impact,
+// clips the polygon to each site's Voronoi cell and replaces the pane by one copy per
+// non-empty cell; heavy shards can break again, light ones burst on a hard knock.
+//
+// The scene object also carries a MeshFilter, MeshRenderer, MeshCollider (convex) and
+// RigidBody, sits on layer 17 and is tagged "Glass".
 
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_clip_field.h"
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/math/vec.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+class MeshCollider;
+class MeshFilter;
+class MeshRenderer;
+class RigidBody;
+}  // namespace engine
 
 namespace Brakkon {
 
@@ -13,11 +33,77 @@ class BreakableSurface : public engine::Component {
   /// The physics layer of panes and shards.
   static constexpr int glassLayer = 17;
 
+  /// Smash sounds by mass: above 5, above 0.5, and the rest.
+  engine::AudioClipHandle _smashSoundLarge, _smashSoundMedium, _smashSoundSmall;
+  /// Light knocks of small shards, one chosen at random.
+  std::vector<engine::AudioClipHandle> _collideSounds;
+  /// Build the mesh from the polygon when the component is created.
+  bool _reload = false;
+  /// Outline in local x-y, counter-clockwise and convex; empty: the rectangle of the scale.
+  std::vector<engine::Vec2> Polygon;
+  /// Slab thickness along local z (m).
+  float Thickness = 1.0f;
+  /// Relative speed (m/s) above which a collision fractures a heavy pane.
+  float MinImpactToBreak = 50.0f;
+  /// Set by Break; never copied to shards.
+  bool broken = false;
+  /// Physics steps this pane has existed; never copied.
+  int age = 0;
+
+  template <class F>
+  static void DeclareFields(F& f) {
+    f("_smashSoundLarge", &BreakableSurface::_smashSoundLarge);
+    f("_smashSoundMedium", &BreakableSurface::_smashSoundMedium);
+    f("_smashSoundSmall", &BreakableSurface::_smashSoundSmall);
+    f("_collideSounds", &BreakableSurface::_collideSounds);
+    f("_reload", &BreakableSurface::_reload);
+    f("Polygon", &BreakableSurface::Polygon);
+    f("Thickness", &BreakableSurface::Thickness);
+    f("MinImpactToBreak", &BreakableSurface::MinImpactToBreak);
+  }
+
   /// Fractures the pane around world point `position`; `impactPosition`, `force` and
   /// `distance` describe an explosion that pushes the shards (force <= 0: no push);
-  /// `collision` tells that the break comes from the pane's own collision.
+  /// `collision` tells that the break comes from the pane's own collision, in which case
+  /// the glass burst plays at `position`. A pane of mass 1 or less only bursts. The pane is
+  /// gone at the end of the frame. A second call does nothing.
   void Break(const engine::Vec3& position, const engine::Vec3& impactPosition, float force,
              float distance, bool collision);
+
+  /// (Re)builds mesh, collider and mass from Polygon and Thickness (an empty polygon takes
+  /// the scale's rectangle and resets the scale). force <= 0: the mass becomes the length of
+  /// the world bounds' size; otherwise the mass is kept and the body is pushed by an
+  /// explosion of `force` at `impactPosition` with radius `distance` (0: everywhere).
+  void Reload(const engine::Vec3& impactPosition, float force, float distance);
+
+  /// The slab of `polygon` (counter-clockwise) and `thickness`: front cap at +z, back cap at
+  /// -z, one quad per edge; 6n vertices and 12n - 12 indices, normals only.
+  static engine::MeshPtr MeshFromPolygon(const std::vector<engine::Vec2>& polygon, float thickness);
+  /// A normally distributed number (Box–Muller, sine branch) from the game's random.
+  static float NormalizedRandom(float mean, float stddev);
+
+  void PlaySmashSound();
+  void PlayCollideSound(float volume);
+
+  engine::MeshFilter* Filter();
+  engine::MeshRenderer* Renderer();
+  engine::MeshCollider* Collider();
+  engine::RigidBody* Rigidbody();
+
+  void Awake() override;
+  void FixedUpdate() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+
+ private:
+  /// Mass of the pane's body, 0 without one.
+  float Mass();
+  /// Moves the shared glass burst to `position` and plays it.
+  static void PlayGlassShatterAt(const engine::Vec3& position);
+
+  engine::Ref<engine::MeshFilter> _filter;
+  engine::Ref<engine::MeshRenderer> _renderer;
+  engine::Ref<engine::MeshCollider> _collider;
+  engine::Ref<engine::RigidBody> _rigidbody;
 };
 
 }  // namespace Brakkon

@@ -1,10 +1,14 @@
 #include "destruction/destruction_types.h"
 
+#include "destruction/breakable_surface.h"
 #include "destruction/bullethole_controller.h"
 #include "destruction/debris_controller.h"
 #include "destruction/fire.h"
+#include "destruction/global_glass_shatter.h"
 #include "destruction/object_properties.h"
+#include "destruction/rigid_glass.h"
 #include "destruction/scene_light.h"
+#include "destruction/subdivided_slab_mesh.h"
 #include "engine/core/type_info.h"
 
 namespace Brakkon {
@@ -15,6 +19,10 @@ void RegisterDestructionTypes() {
   engine::ComponentTypes::Register<BulletholeController>();
   engine::ComponentTypes::Register<Fire>();
   engine::ComponentTypes::Register<SceneLight>();
+  engine::ComponentTypes::Register<BreakableSurface>();
+  engine::ComponentTypes::Register<RigidGlass>();
+  engine::ComponentTypes::Register<GlobalGlassShatter>();
+  engine::ComponentTypes::Register<SubdividedSlabMesh>();
 }
 
 }  // namespace Brakkon

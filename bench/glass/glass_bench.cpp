@@ -1,0 +1,71 @@
+// One pane fracture: Break of a 2 x 1 x 0.02 m pane into Voronoi shards, with every shard's
+// copy, mesh builds (its creation and its own polygon), collider mesh and mass. Only the
+// Break call is timed; making the pane and clearing the shards away are not. The pane's
+// fracture point and the sites change every iteration (the game's seeded random).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "destruction/breakable_surface.h"
+#include "destruction/destruction_types.h"
+#include "engine/content/content_loader.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_components.h"
+#include "engine/render/render_components.h"
+#include "engine/testing/test_world.h"
+
+namespace {
+
+constexpr const char* kPane = R"({"name": "Pane", "tag": "Glass", "layer": 17,
+  "scale": [2, 1, 0.02], "components": [
+  {"type": "MeshFilter"}, {"type": "MeshRenderer"},
+  {"type": "MeshCollider", "convex": true}, {"type": "RigidBody"},
+  {"type": "BreakableSurface", "_reload": true}]})";
+
+void PaneFracture(benchmark::State& state) {
+  engine::ComponentTypes::Register<engine::Transform>();
+  engine::RegisterPhysicsComponents();
+  engine::RegisterRenderComponents();
+  Brakkon::RegisterDestructionTypes();
+  engine::Log::SetLevel(engine::Log::Level::Warning);
+  engine::testing::TestWorld world(0.02);
+  engine::Physics::SetGravity({0, 0, 0});
+  auto pane = engine::LoadTemplateFromText(world.GetEngine(), nullptr, kPane, "pane.json", "Pane");
+  if (!pane.Ok()) {
+    state.SkipWithError(pane.error.c_str());
+    return;
+  }
+  engine::Random::Global().Seed(5);
+  long shards = 0;
+  std::vector<Brakkon::BreakableSurface*> found;
+  for (auto _ : state) {
+    engine::SceneObject* copy = world->Instantiate(*pane.value);
+    auto* surface = copy->GetComponent<Brakkon::BreakableSurface>();
+    const engine::Vec3 at{engine::Random::Global().Range(-0.8f, 0.8f),
+                          engine::Random::Global().Range(-0.4f, 0.4f), 0};
+    const auto start = std::chrono::steady_clock::now();
+    surface->Break(at, at, 0, 0, true);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+
+    found.clear();
+    world->FindObjectsOfType(found);
+    shards += static_cast<long>(found.size());
+    for (Brakkon::BreakableSurface* s : found)
+      world->Destroy(s->GetSceneObject());
+    world.Step();
+  }
+  state.counters["shards"] =
+      benchmark::Counter(static_cast<double>(shards), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(PaneFracture)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
