@@ -1,7 +1,9 @@
 #include "destruction/destruction_types.h"
 
+#include "destruction/breakable.h"
 #include "destruction/bullethole_controller.h"
 #include "destruction/debris_controller.h"
+#include "destruction/destroyable.h"
 #include "destruction/fire.h"
 #include "destruction/object_properties.h"
 #include "destruction/scene_light.h"
@@ -15,6 +17,8 @@ void RegisterDestructionTypes() {
   engine::ComponentTypes::Register<BulletholeController>();
   engine::ComponentTypes::Register<Fire>();
   engine::ComponentTypes::Register<SceneLight>();
+  engine::ComponentTypes::Register<Breakable>();
+  engine::ComponentTypes::Register<Destroyable>();
 }
 
 }  // namespace Brakkon
