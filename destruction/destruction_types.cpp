@@ -1,8 +1,10 @@
 #include "destruction/destruction_types.h"
 
+#include "destruction/breakable.h"
 #include "destruction/breakable_surface.h"
 #include "destruction/bullethole_controller.h"
 #include "destruction/debris_controller.h"
+#include "destruction/destroyable.h"
 #include "destruction/fire.h"
 #include "destruction/global_glass_shatter.h"
 #include "destruction/object_properties.h"
@@ -23,6 +25,8 @@ void RegisterDestructionTypes() {
   engine::ComponentTypes::Register<RigidGlass>();
   engine::ComponentTypes::Register<GlobalGlassShatter>();
   engine::ComponentTypes::Register<SubdividedSlabMesh>();
+  engine::ComponentTypes::Register<Breakable>();
+  engine::ComponentTypes::Register<Destroyable>();
 }
 
 }  // namespace Brakkon

@@ -1,5 +1,7 @@
 #include "weapons/arrow.h"
 
+#include "destruction/breakable.h"
+#include "destruction/destroyable.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/rigid_body.h"
@@ -41,9 +43,13 @@ void Arrow::OnCollisionEnter(const engine::Collision& collision) {
     joint->breakTorque = kJointBreakTorque;
   }
 
-  // Layer 16: Breakable.Break(|relativeVelocity|) on the struck transform's Breakable, else
-  // layer 27: Destroyable.ApplyDamage(first contact point, |relativeVelocity|) on its
-  // Destroyable, connect here.
+  const float speed = collision.relativeVelocity.Length();
+  if (struck.GetLayer() == kBreakableObjectLayer) {
+    if (Breakable* breakable = StruckBreakable(collision)) breakable->Break(speed);
+  } else if (struck.GetLayer() == kDestroyableObjectLayer) {
+    if (Destroyable* destroyable = StruckDestroyable(collision))
+      destroyable->ApplyDamage(FirstContactPoint(collision), speed);
+  }
 }
 
 }  // namespace Brakkon

@@ -4,12 +4,17 @@
 
 #include <vector>
 
+#include "destruction/breakable.h"
 #include "destruction/bullethole_controller.h"
+#include "destruction/destroyable.h"
 #include "destruction/object_properties.h"
+#include "destruction/voxel_wall.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/quat.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/trail_renderer.h"
@@ -67,12 +72,30 @@ void Projectile::OnCollisionEnter(const engine::Collision& collision) {
 
   engine::SceneObject& struck = *collision.gameObject;
   const engine::Vec3 point = FirstContactPoint(collision);
-  // By the struck object's layer, with the impact speed |relativeVelocity| as the force:
-  //  13: VoxelWall.RemoveTerrain(point, kVoxelBrushSize, 1) on each voxel wall that
-  //      OverlapSphere(point, kVoxelBrushSize, layer 13 only) finds connects here;
-  //  16: Breakable.Break(speed) on the struck transform's Breakable connects here;
-  //  27: Destroyable.ApplyDamage(point, speed) on the struck transform's Destroyable
-  //      connects here.
+  // By the struck object's layer, with the impact speed as the force.
+  const float speed = collision.relativeVelocity.Length();
+  switch (struck.GetLayer()) {
+    case kDeformableSurfaceLayer: {
+      std::vector<engine::Ref<engine::Collider>> walls;
+      for (engine::Collider* c :
+           engine::Physics::OverlapSphere(point, kVoxelBrushSize, 1u << kDeformableSurfaceLayer))
+        walls.emplace_back(c);
+      for (const engine::Ref<engine::Collider>& c : walls)
+        if (engine::Collider* collider = c.Get())
+          if (auto* wall = collider->GetSceneObject().GetComponent<VoxelWall>())
+            wall->RemoveTerrain(point, kVoxelBrushSize, 1);
+      break;
+    }
+    case kBreakableObjectLayer:
+      if (Breakable* breakable = StruckBreakable(collision)) breakable->Break(speed);
+      break;
+    case kDestroyableObjectLayer:
+      if (Destroyable* destroyable = StruckDestroyable(collision))
+        destroyable->ApplyDamage(point, speed);
+      break;
+    default:
+      break;
+  }
 
   const ObjectProperties* properties = StruckProperties(collision);
   if (properties && properties->GetMaterial() == ObjectProperties::ObjectMaterialProperty::WOOD) {
@@ -113,6 +136,14 @@ void Projectile::ClearTrail() {
   GetSceneObject().GetComponentsInChildren(trails, true);
   for (engine::TrailRenderer* trail : trails)
     trail->Clear();
+}
+
+Breakable* Projectile::StruckBreakable(const engine::Collision& collision) {
+  return collision.collider ? Breakable::Of(*collision.collider) : nullptr;
+}
+
+Destroyable* Projectile::StruckDestroyable(const engine::Collision& collision) {
+  return collision.collider ? Destroyable::Of(*collision.collider) : nullptr;
 }
 
 engine::Vec3 Projectile::FirstContactPoint(const engine::Collision& collision) const {

@@ -17,6 +17,9 @@
 
 namespace Brakkon {
 
+class Breakable;
+class Destroyable;
+
 class Projectile : public Weapon {
   BRAKKON_COMPONENT(Projectile)
 
@@ -73,6 +76,10 @@ class Projectile : public Weapon {
   void ClearTrail();
 
  protected:
+  /// What was struck, if it is a breakable or a destroyable: on the struck collider's
+  /// object, else on the object of the body it belongs to.
+  static Breakable* StruckBreakable(const engine::Collision& collision);
+  static Destroyable* StruckDestroyable(const engine::Collision& collision);
   /// The first contact point of `collision`, or the projectile's position without one.
   engine::Vec3 FirstContactPoint(const engine::Collision& collision) const;
   /// Starts TimedRemoval unless one is already running, so several contacts in space ask

@@ -1,5 +1,6 @@
 #include "weapons/projectile_explosive_impact.h"
 
+#include "destruction/breakable.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "services/audio_controller.h"
@@ -11,8 +12,9 @@ void ProjectileExplosiveImpact::OnCollisionEnter(const engine::Collision& collis
   const int layer = collision.gameObject->GetLayer();
   if (IgnoresGlass && layer == kGlassLayer) return;
   if (layer == kBreakableObjectLayer) {
-    // Breakable.Break(|relativeVelocity| + data.Force / 5) on the struck transform's
-    // Breakable connects here (the record's force, without the player's customisation).
+    // The record's force, without the player's customisation.
+    if (Breakable* breakable = StruckBreakable(collision))
+      breakable->Break(collision.relativeVelocity.Length() + data.Force / 5);
   }
   ImpactExplode();
 }

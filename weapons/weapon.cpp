@@ -1,9 +1,13 @@
 #include "weapons/weapon.h"
 
-#include "destruction/scene_light.h"
-
 #include <algorithm>
 
+#include "characters/character.h"
+#include "destruction/breakable.h"
+#include "destruction/breakable_surface.h"
+#include "destruction/rigid_glass.h"
+#include "destruction/scene_light.h"
+#include "destruction/voxel_wall.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/scene_object.h"
@@ -131,9 +135,16 @@ engine::Routine Weapon::_BlastBreakObjects() {
   const engine::Vec3 centre = GetTransform().GetPosition();
   const float radius = Radius();
 
-  // Voxel walls on the deformable-surface layer lose material first
-  // (VoxelWall.RemoveTerrain(centre, radius, 1.5) for each one found on that layer connects
-  // here). They are found again below and get their one rule like everything else.
+  // Voxel walls on the deformable-surface layer lose material first. They are found again
+  // below and get their one rule like everything else.
+  std::vector<engine::Ref<engine::Collider>> walls;
+  for (engine::Collider* c :
+       engine::Physics::OverlapSphere(centre, radius, 1u << kDeformableSurfaceLayer))
+    walls.emplace_back(c);
+  for (const engine::Ref<engine::Collider>& c : walls)
+    if (engine::Collider* collider = c.Get())
+      if (auto* wall = collider->GetSceneObject().GetComponent<VoxelWall>())
+        wall->RemoveTerrain(centre, radius, 1.5f);
 
   // Every collider in the radius on every layer gets exactly one rule. Handles, so that a
   // rule that removes an object cannot leave a dangling collider for the ones after it.
@@ -152,23 +163,28 @@ void Weapon::BreakApart(engine::Collider& _collider) {
 
 void Weapon::BreakApart(engine::Collider& _collider, const engine::Vec3& centre) {
   engine::SceneObject& object = _collider.GetSceneObject();
+  // An object on the breakable layer without a Breakable receives nothing (in particular,
+  // it is not pushed); so does a pane without a BreakableSurface.
   if (object.GetLayer() == kBreakableObjectLayer) {
-    // Breakable.Break(Force(), Radius(), centre) connects here; an object on the breakable
-    // layer without a Breakable receives nothing (in particular, it is not pushed).
+    if (Breakable* breakable = Breakable::Of(_collider))
+      breakable->Break(Force(), Radius(), centre);
     return;
   }
   if (object.CompareTag("Glass")) {
-    // BreakableSurface.Break(collider position, centre, Force(), Radius(), false) connects
-    // here; a pane without one receives nothing.
+    if (auto* surface = object.GetComponent<BreakableSurface>())
+      surface->Break(object.GetTransform().GetPosition(), centre, Force(), Radius(), false);
     return;
   }
-  if (object.CompareTag("Ragdoll")) {
-    // Character.BlastRagdoll(Force(), centre, Radius(), data.Damage) connects here.
+  if (object.CompareTag(Character::RagdollTag)) {
+    if (auto* character = object.GetComponent<Character>())
+      character->BlastRagdoll(Force(), centre, Radius(), data.Damage);
     return;
   }
   if (object.GetLayer() == kRigidGlassLayer) {
-    // RigidGlass.GlassHit(centre, data.Damage * (1 - d / Radius())), d the distance from the
-    // centre to the collider's position, connects here.
+    if (auto* glass = object.GetComponent<RigidGlass>()) {
+      const float d = engine::Vec3::Distance(centre, object.GetTransform().GetPosition());
+      glass->GlassHit(centre, data.Damage * (1 - d / Radius()));
+    }
     return;
   }
   // Force mode: mass-dependent, integrated over one physics step, pointing away from the
