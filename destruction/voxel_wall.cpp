@@ -1,7 +1,213 @@
 #include "destruction/voxel_wall.h"
 
-namespace Brakkon {
+#include <algorithm>
+#include <cmath>
 
-void VoxelWall::RemoveTerrain(const engine::Vec3&, float, float) {}
+#include "destruction/lookup_tables.h"
+#include "engine/core/event_log.h"
+#include "engine/core/log.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace Brakkon {
+namespace {
+
+constexpr float kInitialEmpty = 0.5001f;  // just above the surface level: empty
+constexpr int kVanishVertexCount = 10;    // at or below this many vertices the block is gone
+
+constexpr float kMostCellsPerAxis = 1024;
+
+int Cells(float size) {
+  if (!(size > 0)) return 0;  // also NaN
+  return static_cast<int>(std::min(size, kMostCellsPerAxis));
+}
+
+// The most vertices a surface on this grid can have: one per grid edge.
+size_t MostVertices(size_t nx, size_t ny, size_t nz) {
+  return (nx - 1) * ny * nz + nx * (ny - 1) * nz + nx * ny * (nz - 1);
+}
+
+}  // namespace
+
+void VoxelWall::Awake() {
+  OnSpawn();
+  // A second fill and mesh on creation: cheap, and it leaves the mesh buffers warm.
+  PopulateTerrainMap();
+  CreateMeshData();
+}
+
+void VoxelWall::OnSpawn() {
+  _cube.fill(0.0f);
+  if (!_meshFilter) _meshFilter = GetComponent<engine::MeshFilter>();
+  // A mesh of its own: a filter mesh shared with the template's other copies must not show
+  // this block's damage.
+  _mesh = std::make_shared<engine::Mesh>(engine::IndexFormat::UInt16);
+  _mesh->name = GetSceneObject().GetName() + " voxels";
+  if (engine::MeshFilter* filter = _meshFilter.Get()) filter->sharedMesh = _mesh;
+  _meshRenderer = GetComponent<engine::MeshRenderer>();
+  _meshCollider = GetComponent<engine::MeshCollider>();
+
+  _samplesX = Cells(_size.x) + 1;
+  _samplesY = Cells(_size.y) + 1;
+  _samplesZ = Cells(_size.z) + 1;
+  _terrainMap.assign(static_cast<size_t>(_samplesX) * static_cast<size_t>(_samplesY) *
+                         static_cast<size_t>(_samplesZ),
+                     0.0f);
+  const size_t most = MostVertices(static_cast<size_t>(_samplesX), static_cast<size_t>(_samplesY),
+                                   static_cast<size_t>(_samplesZ));
+  if (most > 65536)
+    engine::Log::Warning(engine::Log::Join("VoxelWall '", GetSceneObject().Path(), "': a block of ",
+                                           _size.x, " x ", _size.y, " x ", _size.z,
+                                           " cells can outgrow 16-bit mesh indices (up to ", most,
+                                           " vertices); make it smaller"));
+  PopulateTerrainMap();
+  CreateMeshData();
+}
+
+void VoxelWall::PopulateTerrainMap() {
+  std::fill(_terrainMap.begin(), _terrainMap.end(), 0.0f);
+  const int sx = _samplesX - 1, sz = _samplesZ - 1;
+  for (int i = 0; i < _samplesX; ++i)
+    for (int j = 0; j < _samplesY; ++j)
+      for (int k = 0; k < _samplesZ; ++k) {
+        bool outer = false;
+        switch (_structureType) {
+          case StructureType::Wall:
+            outer = k == 0;
+            break;
+          case StructureType::Beam:
+            outer = i == 0 || i == sx || k == 0 || k == sz;
+            break;
+        }
+        if (outer) SetDensity(i, j, k, kInitialEmpty);
+      }
+}
+
+void VoxelWall::RemoveTerrain(const engine::Vec3& pos, float brushSize, float amplitude) {
+  if (_terrainMap.empty() || !(brushSize > 0)) return;
+  const engine::Vec3 p = GetTransform().InverseTransformPoint(pos);
+  const engine::Vec3 half{static_cast<float>(_samplesX - 1) * 0.5f,
+                          static_cast<float>(_samplesY - 1) * 0.5f,
+                          static_cast<float>(_samplesZ - 1) * 0.5f};
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+  // Only grid points inside the brush's box can be reached.
+  const auto range = [&](float centre, float halfSize, int samples, int& lo, int& hi) {
+    const float last = static_cast<float>(samples - 1);
+    lo = static_cast<int>(std::clamp(std::floor(centre + halfSize - brushSize), 0.0f, last + 1));
+    hi = static_cast<int>(std::clamp(std::ceil(centre + halfSize + brushSize), -1.0f, last));
+  };
+  int i0, i1, j0, j1, k0, k1;
+  range(p.x, half.x, _samplesX, i0, i1);
+  range(p.y, half.y, _samplesY, j0, j1);
+  range(p.z, half.z, _samplesZ, k0, k1);
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j)
+      for (int k = k0; k <= k1; ++k) {
+        const engine::Vec3 q{static_cast<float>(i) - half.x, static_cast<float>(j) - half.y,
+                             static_cast<float>(k) - half.z};
+        const float d = (q - p).Length();
+        if (d >= brushSize) continue;
+        float& density = _terrainMap[SampleIndex(i, j, k)];
+        density = engine::mathf::Lerp(density, 1.0f,
+                                      engine::mathf::Clamp01((1 - d / brushSize) * amplitude));
+        _changesMade = true;
+      }
+}
+
+void VoxelWall::LateUpdate() {
+  if (!_changesMade) return;
+  _changesMade = false;
+  CreateMeshData();
+  engine::EventLog::Write("voxel_remeshed", {{"vertices", _vertsCount}});
+}
+
+void VoxelWall::PopulateChunk(const engine::Vec3& /*chunkPos*/) {
+  PopulateTerrainMap();
+  _changesMade = false;
+  CreateMeshData();
+  // Whole again: show and collide again if the block had been eaten away.
+  if (_vertsCount > kVanishVertexCount) {
+    if (engine::MeshRenderer* renderer = _meshRenderer.Get()) renderer->SetEnabled(true);
+    if (engine::MeshCollider* collider = _meshCollider.Get()) collider->SetEnabled(true);
+  }
+}
+
+void VoxelWall::CreateMeshData() {
+  ClearMeshData();
+  for (int x = 0; x + 1 < _samplesX; ++x)
+    for (int y = 0; y + 1 < _samplesY; ++y)
+      for (int z = 0; z + 1 < _samplesZ; ++z)
+        MarchCube(x, y, z);
+  BuildMesh();
+}
+
+void VoxelWall::ClearMeshData() {
+  _verticesDictionary.Clear();
+  _vertices.clear();
+  _triangles.clear();
+  _vertsCount = 0;
+}
+
+void VoxelWall::MarchCube(int x, int y, int z) {
+  for (int c = 0; c < _cubeCorners; ++c) {
+    const LookupTables::Corner& o = LookupTables::CornerTable[static_cast<size_t>(c)];
+    _cube[static_cast<size_t>(c)] = SampleTerrain(x + o.x, y + o.y, z + o.z);
+  }
+  const int configuration = GetCubeConfiguration();
+  if (configuration == 0 || configuration == 255) return;
+  for (int edge : LookupTables::TriangleTable[static_cast<size_t>(configuration)])
+    CreateTriangle(x, y, z, edge);
+}
+
+int VoxelWall::GetCubeConfiguration() const {
+  int configuration = 0;
+  for (int c = 0; c < _cubeCorners; ++c)
+    if (_terrainSurface < _cube[static_cast<size_t>(c)]) configuration |= 1 << c;
+  return configuration;
+}
+
+void VoxelWall::CreateTriangle(int x, int y, int z, int edge) {
+  const int a = LookupTables::EdgeIndexes[edge][0], b = LookupTables::EdgeIndexes[edge][1];
+  const LookupTables::Corner& ca = LookupTables::CornerTable[static_cast<size_t>(a)];
+  const LookupTables::Corner& cb = LookupTables::CornerTable[static_cast<size_t>(b)];
+  const engine::Vec3 p1{static_cast<float>(x + ca.x), static_cast<float>(y + ca.y),
+                        static_cast<float>(z + ca.z)};
+  const engine::Vec3 p2{static_cast<float>(x + cb.x), static_cast<float>(y + cb.y),
+                        static_cast<float>(z + cb.z)};
+  const float da = _cube[static_cast<size_t>(a)], db = _cube[static_cast<size_t>(b)];
+  _triangles.push_back(VertForIndices(EdgeVertex(p1, p2, da, db, _terrainSurface) - _size * 0.5f));
+}
+
+engine::Vec3 VoxelWall::EdgeVertex(const engine::Vec3& p1, const engine::Vec3& p2, float da,
+                                   float db, float surface) {
+  const float t = db == da ? 0.5f : (surface - da) / (db - da);
+  return p1 + (p2 - p1) * t;
+}
+
+uint32_t VoxelWall::VertForIndices(const engine::Vec3& vert) {
+  if (const int32_t known = _verticesDictionary.Find(vert); known >= 0)
+    return static_cast<uint32_t>(known);
+  _vertices.push_back(vert);
+  _verticesDictionary.Insert(vert, _vertsCount);
+  return static_cast<uint32_t>(_vertsCount++);
+}
+
+void VoxelWall::BuildMesh() {
+  if (_vertsCount <= kVanishVertexCount) {
+    if (engine::MeshRenderer* renderer = _meshRenderer.Get()) renderer->SetEnabled(false);
+    if (engine::MeshCollider* collider = _meshCollider.Get()) collider->SetEnabled(false);
+    return;
+  }
+  _mesh->Clear();
+  _mesh->SetVertices(_vertices);
+  _mesh->SetTriangles(_triangles);
+  _mesh->SetColors({});
+  _mesh->RecalculateNormals();
+  if (engine::MeshFilter* filter = _meshFilter.Get()) filter->sharedMesh = _mesh;
+  if (engine::MeshCollider* collider = _meshCollider.Get())
+    collider->SetMesh(_vertices, _triangles);
+}
 
 }  // namespace Brakkon
