@@ -40,6 +40,10 @@ void Fill(const physics::PhysicsWorld& w, const physics::RayHit& h, RaycastHit& 
 
 }  // namespace
 
+bool RaycastHit::Empty() const {
+  return !collider;
+}
+
 Transform* RaycastHit::GetTransform() const {
   Collider* c = collider.Get();
   return c ? &c->GetTransform() : nullptr;

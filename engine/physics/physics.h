@@ -29,7 +29,7 @@ struct RaycastHit {
   Ref<Collider> collider;
   Ref<RigidBody> rigidbody;  ///< empty for a static collider
 
-  bool Empty() const { return !collider; }
+  bool Empty() const;
   /// The hit collider's transform, or nullptr.
   Transform* GetTransform() const;
 };

@@ -490,13 +490,15 @@ void PhysicsSystem::DispatchJointBreaks() {
 void PhysicsSystem::DispatchPairs() {
   const std::span<const physics::PairEvent> events = _world->PairEvents();
   for (const physics::PairEvent& e : events) {
+    // Both sides are looked up before either hears of the contact: a callback that switches
+    // its own object off takes its collider out of the world, and the other side must still
+    // learn what it struck.
+    auto* a = static_cast<Collider*>(_world->UserOf(e.a));
+    auto* b = static_cast<Collider*>(_world->UserOf(e.b));
+    if (!a || !b) continue;
     // A side that asked for no reports has no listeners (HasListeners before the step).
-    if (e.reportA) {
-      if (auto* a = static_cast<Collider*>(_world->UserOf(e.a))) Deliver(*a, e, true);
-    }
-    if (e.reportB) {
-      if (auto* b = static_cast<Collider*>(_world->UserOf(e.b))) Deliver(*b, e, false);
-    }
+    if (e.reportA) Deliver(*a, *b, e, true);
+    if (e.reportB) Deliver(*b, *a, e, false);
   }
 }
 
@@ -529,10 +531,11 @@ bool PhysicsSystem::HasListeners(const Collider& c) {
   return any;
 }
 
-void PhysicsSystem::Deliver(Collider& self, const physics::PairEvent& e, bool sideA) {
-  auto* other = static_cast<Collider*>(_world->UserOf(sideA ? e.b : e.a));
+void PhysicsSystem::Deliver(Collider& self, Collider& otherSide, const physics::PairEvent& e,
+                            bool sideA) {
+  Collider* other = &otherSide;
   // _appliedReport is this step's HasListeners(self), worked out before the step.
-  if (!other || !self._appliedReport) return;
+  if (!self._appliedReport) return;
   if (e.trigger) {
     ForEachListener(self, self._body, kHookTrigger, [&](Component& c) {
       switch (e.phase) {

@@ -80,7 +80,7 @@ class PhysicsSystem final : public EngineSystem {
   void WriteBack();
   void DispatchJointBreaks();
   void DispatchPairs();
-  void Deliver(Collider& self, const physics::PairEvent& e, bool sideA);
+  void Deliver(Collider& self, Collider& other, const physics::PairEvent& e, bool sideA);
   /// Whether any component that may take physics callbacks sits on the collider's object
   /// or its body's object (everything but the transform, the collider and the body).
   static bool HasListeners(const Collider& collider);

@@ -234,6 +234,25 @@ TEST_F(PhysicsScene, CallbacksMayDestroyAndPushSafely) {
   EXPECT_EQ(PhysicsSystem::Current()->World().BodyCount(), 1u);
 }
 
+// A lamp that breaks on impact switches itself off in its own callback; the bullet that
+// struck it must still hear of the hit, whichever of the two is told first.
+TEST_F(PhysicsScene, BothSidesHearAContactEvenWhenOneSwitchesItselfOff) {
+  SceneObject* a = MakeBox("A", {0, 0, 0});
+  SceneObject* b = MakeBox("B", {3, 0, 0});
+  Physics::SetGravity({0, 0, 0});
+  auto* logA = a->AddComponent<Recorder>();
+  auto* logB = b->AddComponent<Recorder>();
+  logA->onEnter = [&](const Collision&) { a->SetActive(false); };
+  logB->onEnter = [&](const Collision&) { b->SetActive(false); };
+  a->GetComponent<RigidBody>()->SetVelocity({10, 0, 0});
+  Frames(30);
+  Physics::SetGravity({0, -9.81f, 0});
+  ASSERT_EQ(logA->Count("enter"), 1);
+  ASSERT_EQ(logB->Count("enter"), 1);
+  EXPECT_EQ(logA->First("enter")->other, "B");
+  EXPECT_EQ(logB->First("enter")->other, "A");
+}
+
 // ---- Triggers ------------------------------------------------------------------------
 
 TEST_F(PhysicsScene, TriggerEnterStayExitReachBothSides) {
