@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/particle_physics_bridge.h"
 #include "destruction/destruction_types.h"
 #include "destruction/object_properties.h"
@@ -81,11 +83,13 @@ class DestructionTest : public ::testing::Test {
   /// Every line of an event log written by `body`.
   template <class F>
   static std::vector<std::string> CaptureLog(F&& body) {
+    // One file per process and test; parameterised test names carry '/', kept out of it.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : test)
+      if (c == '/') c = '_';
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() /
-        ("brakkon_destruction_" +
-         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
+        ("brakkon_destruction_" + std::to_string(::getpid()) + "_" + test + ".jsonl");
     std::string error;
     EXPECT_TRUE(engine::EventLog::Open(path.string(), error)) << error;
     body();

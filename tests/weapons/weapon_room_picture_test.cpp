@@ -4,6 +4,7 @@
 // the working directory. Skipped without OpenGL.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -85,7 +86,8 @@ TEST(WeaponRoomPicture, TapsOnThePileFireReloadAndBlowItApart) {
   const std::string built = world.UseAssets(WEAPONS_TEST_CONTENT).BuildScene("Scenes/WeaponRoom");
   ASSERT_EQ(built, "");
 
-  const std::string logPath = ::testing::TempDir() + "weapon_room_events.jsonl";
+  const std::string logPath =
+      ::testing::TempDir() + "weapon_room_events_" + std::to_string(::getpid()) + ".jsonl";
   std::string error;
   ASSERT_TRUE(engine::EventLog::Open(logPath, error)) << error;
 
