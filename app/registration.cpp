@@ -3,6 +3,7 @@
 #include "app/sandbox_poke.h"
 #include "app/script.h"
 #include "app/toolkit_showcase.h"
+#include "characters/character_types.h"
 #include "destruction/destruction_types.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
@@ -32,6 +33,7 @@ void RegisterComponentTypes() {
   engine::ComponentTypes::Register<platform::CameraShaker>();
   Brakkon::RegisterServiceTypes();
   Brakkon::RegisterDestructionTypes();
+  Brakkon::RegisterCharacterTypes();
   Brakkon::RegisterWeaponTypes();
   Brakkon::RegisterWorldTypes();
   engine::ComponentTypes::Register<SandboxPoke>();

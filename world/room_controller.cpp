@@ -1,5 +1,8 @@
 #include "world/room_controller.h"
 
+#include <vector>
+
+#include "characters/character.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
@@ -120,10 +123,15 @@ Room* RoomController::GetActiveRoom() const {
 }
 
 void RoomController::GetCharacters() {
-  // The dummies (Character) are found here once characters exist:
-  // GetEngine().FindObjectsOfType<Character>(found, true), kept as handles so that the old
-  // room's dummies read empty once their destruction has taken effect.
+  // Kept as handles so that the old room's dummies read empty once their destruction has
+  // taken effect. Matched by type name: the characters library builds on this one, so only
+  // Character's header (no symbol of it) is used here.
   roomCharacters.clear();
+  std::vector<engine::Component*> components;
+  GetEngine().FindObjectsOfType(components, true);
+  for (engine::Component* c : components)
+    if (c->GetType().name == Character::TypeName())
+      roomCharacters.emplace_back(static_cast<Character*>(c));
 }
 
 }  // namespace Brakkon

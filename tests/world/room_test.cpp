@@ -6,7 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "characters/character_types.h"
 #include "destruction/destruction_types.h"
+#include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
@@ -116,6 +118,8 @@ void RegisterTypes() {
     engine::ComponentTypes::Register<platform::CameraShaker>();
     RegisterServiceTypes();
     RegisterDestructionTypes();
+    engine::ComponentTypes::Register<engine::Animator>();
+    RegisterCharacterTypes();
     RegisterWeaponTypes();
     RegisterWorldTypes();
     engine::ComponentTypes::Register<StandInWeapon>();
