@@ -146,7 +146,7 @@ TEST(ProgramTest, ThreeWeaponsFiredIntoTheRoomAndAReset) {
       {"at": 0.5, "do": "select_weapon", "name": "Rocket"},
       {"at": 0.6, "do": "tap", "x": 0.5, "y": 0.45},
       {"at": 2.0, "do": "select_weapon", "name": "Pistol"},
-      {"at": 2.1, "do": "tap", "x": 0.15, "y": 0.85},
+      {"at": 2.1, "do": "tap", "world": [-1.0, 3.0, 4.99]},
       {"at": 2.6, "do": "select_weapon", "name": "Bow"},
       {"at": 2.7, "do": "tap", "x": 0.7, "y": 0.6},
       {"at": 4.0, "do": "reset"},

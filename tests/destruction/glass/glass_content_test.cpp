@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/registration.h"
 #include "destruction/subdivided_slab_mesh.h"
 #include "engine/content/resources.h"
 #include "engine/physics/physics.h"
@@ -18,7 +19,8 @@ using engine::Vec3;
 class GlassContent : public GlassTest {};
 
 TEST_F(GlassContent, TemplatesLoad) {
-  RegisterWorldTypes();
+  // The whole game's types: the room holds every kind of object.
+  brakkon::app::RegisterComponentTypes();
   engine::Resources& resources = world.UseAssets();
   for (const char* path :
        {"Props/Glass/FracturingPane", "Props/Glass/ThickGlass", "Effects/GlassShatter",

@@ -6,6 +6,7 @@
 
 #include "../destruction_fixture.h"
 #include "app/registration.h"
+#include "engine/audio/audio_system.h"
 #include "destruction/cereal.h"
 #include "destruction/deformable_surface.h"
 #include "destruction/fan_rotate.h"
@@ -30,6 +31,14 @@ class StructuresContent : public test::DestructionTest {
       return true;
     }();
     (void)registered;
+    // Silent sound with the game's recipes: the room's furniture names its break sounds.
+    engine::AudioDeviceOptions options;
+    options.backend = engine::AudioBackendKind::Null;
+    std::string audioError;
+    auto audio = engine::AudioSystem::Create(options, std::string(BRAKKON_SOURCE_ASSETS) + "/Audio",
+                                             audioError);
+    EXPECT_NE(audio, nullptr) << audioError;
+    if (audio) world->AddSystem(std::move(audio));
     world.UseAssets();
   }
 
@@ -76,7 +85,7 @@ TEST_F(StructuresContent, TheRoomsWallSectionFacesIntoTheRoom) {
   world.Step();
   engine::RaycastHit hit;
   // From the middle of the room towards the left wall: the block's front face is struck.
-  ASSERT_TRUE(engine::Physics::Raycast({0, 1.5f, 3.5f}, {-1, 0, 0}, hit, 10, 1u << 13));
+  ASSERT_TRUE(engine::Physics::Raycast({0, 1.5f, 1.0f}, {-1, 0, 0}, hit, 10, 1u << 13));
   EXPECT_EQ(&hit.collider->GetSceneObject(), wall);
   EXPECT_NEAR(hit.point.x, -4.35f, 0.01f);
   EXPECT_GT(hit.normal.x, 0.99f);
