@@ -124,14 +124,12 @@ Room* RoomController::GetActiveRoom() const {
 
 void RoomController::GetCharacters() {
   // Kept as handles so that the old room's dummies read empty once their destruction has
-  // taken effect. Matched by type name: the characters library builds on this one, so only
-  // Character's header (no symbol of it) is used here.
+  // taken effect.
   roomCharacters.clear();
-  std::vector<engine::Component*> components;
-  GetEngine().FindObjectsOfType(components, true);
-  for (engine::Component* c : components)
-    if (c->GetType().name == Character::TypeName())
-      roomCharacters.emplace_back(static_cast<Character*>(c));
+  std::vector<Character*> found;
+  GetEngine().FindObjectsOfType(found, true);
+  for (Character* c : found)
+    roomCharacters.emplace_back(c);
 }
 
 }  // namespace Brakkon
