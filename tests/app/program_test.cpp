@@ -1,6 +1,7 @@
 // The shipped program driven from its command line, as QA and CI run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,8 @@ namespace {
 struct LoggedEvent {
   std::string event;
   std::string weapon;
+  std::string name;  // a breakable's name or a character's
+  bool explosive = false;
   long frame = -1;
 };
 
@@ -124,6 +127,9 @@ std::vector<LoggedEvent> ReadLog(const std::string& path) {
     LoggedEvent e;
     e.event = field(line, "event");
     e.weapon = field(line, "weapon");
+    e.name = field(line, "name");
+    if (e.name.empty()) e.name = field(line, "character");
+    e.explosive = field(line, "explosive") == "true";
     const std::string frame = field(line, "frame");
     e.frame = frame.empty() ? -1 : std::stol(frame);
     events.push_back(e);
@@ -173,6 +179,61 @@ TEST(ProgramTest, ThreeWeaponsFiredIntoTheRoomAndAReset) {
   ASSERT_NE(FindAfter(events, at, "weapon_fired", "Bow"), nullptr);
   ASSERT_NE(FindAfter(events, at, "reload_started"), nullptr);
   ASSERT_NE(FindAfter(events, at, "room_reset"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "quit"), nullptr);
+}
+
+// The room wrecked as a player wrecks it: a rocket into the barrels, one through the framed
+// pane, pistol shots into the brick wall; then the dummies that were knocked down get up.
+TEST(ProgramTest, TheFurnishedRoomBreaksChainsFracturesPitsAndItsDummiesGetUp) {
+  const std::string script = Write("wreck.json", R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Rocket"},
+      {"at": 0.6, "do": "tap", "world": [3.6, 0.8, 2.8]},
+      {"at": 2.0, "do": "tap", "world": [-1.7, 0.8, 2.4]},
+      {"at": 3.5, "do": "select_weapon", "name": "Pistol"},
+      {"at": 3.6, "do": "tap", "world": [-4.35, 2.5, 3.0]},
+      {"at": 4.0, "do": "tap", "world": [-4.35, 2.2, 2.0]},
+      {"at": 14.0, "do": "quit"}])");
+  const std::string log = TestFile("wreck.jsonl");
+  const ProgramRun run =
+      RunProgram("--headless --seed 5 --scene Brakkon --script " + script + " --log-events " + log);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<LoggedEvent> events = ReadLog(log);
+  auto all = [&](const std::string& event) {
+    std::vector<const LoggedEvent*> found;
+    for (const LoggedEvent& e : events)
+      if (e.event == event) found.push_back(&e);
+    return found;
+  };
+
+  // The first rocket sets off every barrel in the corner, each once, all in one frame.
+  size_t at = 0;
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Rocket"), nullptr);
+  const LoggedEvent* explosion = FindAfter(events, at, "explosion");
+  ASSERT_NE(explosion, nullptr);
+  std::vector<std::string> barrels;
+  for (const LoggedEvent* e : all("breakable_broken")) {
+    if (!e->explosive) continue;
+    EXPECT_EQ(e->frame, explosion->frame) << e->name;
+    barrels.push_back(e->name);
+  }
+  std::sort(barrels.begin(), barrels.end());
+  EXPECT_EQ(barrels, (std::vector<std::string>{"Explosive Barrel 1", "Explosive Barrel 2",
+                                               "Explosive Barrel 3", "Explosive Barrel 4"}));
+  // Furniture swaps to its pieces; the pane breaks into shards; the wall is pitted.
+  EXPECT_GE(all("breakable_broken").size(), barrels.size() + 1) << "furniture broke too";
+  EXPECT_FALSE(all("glass_fractured").empty());
+  EXPECT_FALSE(all("voxel_remeshed").empty());
+  // Dummies near the blasts fall, and every one that fell without dying gets up again.
+  const auto fell = all("character_ragdoll");
+  ASSERT_FALSE(fell.empty());
+  for (const LoggedEvent* f : fell) {
+    bool died = false, gotUp = false;
+    for (const LoggedEvent* d : all("character_died"))
+      died = died || d->name == f->name;
+    for (const LoggedEvent* g : all("character_getup"))
+      gotUp = gotUp || (g->name == f->name && g->frame > f->frame);
+    EXPECT_TRUE(died || gotUp) << f->name << " fell and neither died nor got up";
+  }
   ASSERT_NE(FindAfter(events, at, "quit"), nullptr);
 }
 

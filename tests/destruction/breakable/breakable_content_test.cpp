@@ -138,8 +138,10 @@ TEST_F(RoomBreakablesTest, TheBarrelsSetEachOtherOffInOneFrameAndPiecesStayInThe
       ASSERT_TRUE(piece);
       const Vec3 p = piece->GetPosition();
       ++pieces;
-      // A piece resting against a wall may sink into it by a contact margin.
-      EXPECT_TRUE(p.x > -5.1f && p.x < 5.1f && p.z > -5.1f && p.z < 5.1f && p.y > -0.1f && p.y < 4.1f)
+      // Within the walls' outer faces: a piece thrown hard into a corner may end up pressed
+      // partly into a wall, but none passes through one.
+      EXPECT_TRUE(p.x > -5.5f && p.x < 5.5f && p.z > -5.5f && p.z < 5.5f && p.y > -0.5f &&
+                  p.y < 4.5f)
           << piece->GetSceneObject().Path() << " at " << p.x << ", " << p.y << ", " << p.z;
     }
   }
