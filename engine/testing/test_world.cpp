@@ -1,5 +1,7 @@
 #include "engine/testing/test_world.h"
 
+#include "engine/audio/audio_system.h"
+
 #include <cmath>
 
 namespace engine::testing {
@@ -62,6 +64,13 @@ void TestWorld::Tap(Vec2 pixels, bool touch) {
   Step();
   Release(pixels, touch);
   Step();
+}
+
+AudioSystem* TestWorld::UseSilentSound(std::string& error, const std::filesystem::path& soundRoot) {
+  AudioDeviceOptions options;
+  options.backend = AudioBackendKind::Null;
+  std::unique_ptr<AudioSystem> audio = AudioSystem::Create(options, soundRoot.string(), error);
+  return audio ? _engine->AddSystem(std::move(audio)) : nullptr;
 }
 
 }  // namespace engine::testing

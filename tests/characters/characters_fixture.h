@@ -15,7 +15,6 @@
 #include "characters/character_types.h"
 #include "destruction/destruction_types.h"
 #include "engine/animation/animator.h"
-#include "engine/audio/audio_system.h"
 #include "engine/content/resources.h"
 #include "engine/core/event_log.h"
 #include "engine/core/random.h"
@@ -67,13 +66,8 @@ class CharactersTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(engine::EventLog::Open(logPath, error)) << error;
 
-    engine::AudioDeviceOptions options;
-    options.backend = engine::AudioBackendKind::Null;
     std::string audioError;
-    auto audio = engine::AudioSystem::Create(options, std::string(BRAKKON_SOURCE_ASSETS) + "/Audio",
-                                             audioError);
-    EXPECT_NE(audio, nullptr) << audioError;
-    if (audio) world->AddSystem(std::move(audio));
+    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
     world.UseAssets();
     engine::Loaded<engine::SceneObject*> audioController =
         world.SpawnTemplate("Controllers/AudioController");

@@ -15,7 +15,6 @@
 #include "destruction/bullethole_controller.h"
 #include "destruction/destruction_types.h"
 #include "destruction/object_properties.h"
-#include "engine/audio/audio_system.h"
 #include "engine/content/resources.h"
 #include "engine/core/event_log.h"
 #include "engine/physics/fixed_joint.h"
@@ -69,13 +68,8 @@ class ProjectileTest : public WeaponsFixture {
     std::string error;
     EXPECT_TRUE(engine::EventLog::Open(logPath, error)) << error;
 
-    engine::AudioDeviceOptions options;
-    options.backend = engine::AudioBackendKind::Null;
     std::string audioError;
-    auto audio = engine::AudioSystem::Create(options, std::string(BRAKKON_SOURCE_ASSETS) + "/Audio",
-                                             audioError);
-    EXPECT_NE(audio, nullptr) << audioError;
-    if (audio) world->AddSystem(std::move(audio));
+    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
     world.UseAssets();
 
     rig = world.Spawn("Camera Rig");

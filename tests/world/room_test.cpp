@@ -526,13 +526,9 @@ class RoomSceneTest : public RoomTest {
   RoomSceneTest() {
     engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
     // Silent sound, with the game's sounds and mixer.
-    engine::AudioDeviceOptions options;
-    options.backend = engine::AudioBackendKind::Null;
     std::string audioError;
-    auto audio =
-        engine::AudioSystem::Create(options, (ContentRoot() / "Audio").string(), audioError);
-    EXPECT_NE(audio, nullptr) << audioError;
-    if (audio) sound = world->AddSystem(std::move(audio));
+    sound = world.UseSilentSound(audioError, (ContentRoot() / "Audio").string());
+    EXPECT_NE(sound, nullptr) << audioError;
     const std::string error = engine::Resources::Get().BuildScene("Scenes/Brakkon");
     EXPECT_EQ(error, "");
   }

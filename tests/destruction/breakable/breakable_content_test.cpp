@@ -11,7 +11,6 @@
 #include "app/registration.h"
 #include "destruction/breakable.h"
 #include "destruction/destroyable.h"
-#include "engine/audio/audio_system.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
@@ -36,13 +35,8 @@ class RoomBreakablesTest : public BreakableTest {
     // The whole game's types: the room holds every kind of object.
     brakkon::app::RegisterComponentTypes();
     engine::Physics::SetGravity({0, -9.81f, 0});
-    engine::AudioDeviceOptions options;
-    options.backend = engine::AudioBackendKind::Null;
     std::string audioError;
-    auto audio = engine::AudioSystem::Create(options, std::string(BRAKKON_SOURCE_ASSETS) + "/Audio",
-                                             audioError);
-    EXPECT_NE(audio, nullptr) << audioError;
-    if (audio) world->AddSystem(std::move(audio));
+    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
     world.UseAssets();
     EXPECT_TRUE(world.SpawnTemplate("Controllers/AudioController").Ok());
     SceneObject* object = world->CreateTemplate("Room Controller");

@@ -99,28 +99,6 @@ class GlassTest : public DestructionTest {
     return n;
   }
 
-  /// Every line of an event log written by `body` (the log file is named so that
-  /// parameterised tests, whose names hold a '/', can open it too).
-  template <class F>
-  static std::vector<std::string> CaptureLog(F&& body) {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("brakkon_glass_" + std::to_string(::getpid()) + "_" + name + ".jsonl");
-    std::string error;
-    EXPECT_TRUE(engine::EventLog::Open(path.string(), error)) << error;
-    body();
-    engine::EventLog::Close();
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(line);
-    std::filesystem::remove(path);
-    return lines;
-  }
-
   engine::ParticleSystem* burst = nullptr;
 };
 

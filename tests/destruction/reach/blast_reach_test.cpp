@@ -13,7 +13,6 @@
 #include "destruction/breakable_surface.h"
 #include "destruction/rigid_glass.h"
 #include "destruction/voxel_wall.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -39,13 +38,8 @@ class BlastReachTest : public ::testing::Test {
     }();
     (void)registered;
     engine::Physics::SetGravity({0, -9.81f, 0});
-    engine::AudioDeviceOptions options;
-    options.backend = engine::AudioBackendKind::Null;
     std::string audioError;
-    auto audio = engine::AudioSystem::Create(options, std::string(BRAKKON_SOURCE_ASSETS) + "/Audio",
-                                             audioError);
-    EXPECT_NE(audio, nullptr) << audioError;
-    if (audio) world->AddSystem(std::move(audio));
+    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
     world.UseAssets();
     EXPECT_TRUE(world.SpawnTemplate("Controllers/AudioController").Ok());
 

@@ -6,7 +6,6 @@
 
 #include "../destruction_fixture.h"
 #include "app/registration.h"
-#include "engine/audio/audio_system.h"
 #include "destruction/cereal.h"
 #include "destruction/deformable_surface.h"
 #include "destruction/fan_rotate.h"
@@ -32,13 +31,8 @@ class StructuresContent : public test::DestructionTest {
     }();
     (void)registered;
     // Silent sound with the game's recipes: the room's furniture names its break sounds.
-    engine::AudioDeviceOptions options;
-    options.backend = engine::AudioBackendKind::Null;
     std::string audioError;
-    auto audio = engine::AudioSystem::Create(options, std::string(BRAKKON_SOURCE_ASSETS) + "/Audio",
-                                             audioError);
-    EXPECT_NE(audio, nullptr) << audioError;
-    if (audio) world->AddSystem(std::move(audio));
+    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
     world.UseAssets();
   }
 
