@@ -53,6 +53,9 @@ void Breakable::Start() {
       _rb.emplace_back(body);
   }
 
+  // A shard of a pane is a copy of a broken breakable: it never breaks again, so it needs
+  // no effects of its own.
+  if (broken) return;
   // Under the room, so that a reset takes them away with it.
   engine::SceneObject* room = nullptr;
   if (RoomController* controller = RoomController::instance.Get())
@@ -109,9 +112,8 @@ void Breakable::Break() {
                                                {"position", GetTransform().GetPosition()},
                                                {"explosive", _explosive}});
   PlayBreakSound();
-  // The arcade machine on this object, once there is one, unlocks the mini-game here
-  // (ArcadeMachine.ArcadeInteraction).
-  if (Room* room = Room::room.Get()) room->RoomBreakableDestroyed(IsLight);
+  // The arcade machine on this object unlocks the mini-game here
+  // (ArcadeMachine.ArcadeInteraction) once arcade machines exist.
 
   // The blast goes off while the object is still in place and before its pieces appear;
   // explosive neighbours it sets off break inside this call.
@@ -199,16 +201,20 @@ void Breakable::BlastBreakObjects() {
 engine::Routine Breakable::_BlastBreakObjects() {
   const engine::Vec3 centre = GetTransform().GetPosition();
 
-  OverlapInto(_found, centre, _explosiveRange, 1u << DeformableSurface::deformableSurfaceLayer);
-  for (size_t i = 0; i < _found.size(); ++i)
-    if (engine::Collider* collider = _found[i].Get())
+  // The list is taken out while it is walked: a blast this one sets off may come back to
+  // this object (Explode on an intact explosive) and run a blast of its own.
+  std::vector<engine::Ref<engine::Collider>> found = std::move(_found);
+  OverlapInto(found, centre, _explosiveRange, 1u << DeformableSurface::deformableSurfaceLayer);
+  for (size_t i = 0; i < found.size(); ++i)
+    if (engine::Collider* collider = found[i].Get())
       if (auto* wall = collider->GetSceneObject().GetComponent<VoxelWall>())
         wall->RemoveTerrain(centre, _explosiveRange, 1.5f);
 
   // Handles: a rule may take objects out before the ones after it are reached.
-  OverlapInto(_found, centre, _explosiveRange, engine::kAllLayers);
-  for (size_t i = 0; i < _found.size(); ++i)
-    if (engine::Collider* collider = _found[i].Get()) BreakApart(*collider);
+  OverlapInto(found, centre, _explosiveRange, engine::kAllLayers);
+  for (size_t i = 0; i < found.size(); ++i)
+    if (engine::Collider* collider = found[i].Get()) BreakApart(*collider);
+  _found = std::move(found);
 
   co_await engine::NextFrame();
 }

@@ -134,7 +134,7 @@ class Breakable : public engine::Component {
   std::vector<engine::Ref<engine::RigidBody>> _rb;
   static constexpr size_t kFoundReserve = 64;
   // The blast's query results, reused (a chain runs one blast inside another, so each
-  // breakable keeps its own).
+  // breakable keeps its own, and a blast takes it out while walking it).
   std::vector<engine::Ref<engine::Collider>> _found;
 };
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kInitialEmpty = 0.5001f;  // just above the surface level: empty
 constexpr int kVanishVertexCount = 10;    // at or below this many vertices the block is gone
+constexpr int kMostMeshVertices = 65536;  // what 16-bit indices can address
 
 constexpr float kMostCellsPerAxis = 1024;
 
@@ -57,7 +58,13 @@ void VoxelWall::OnSpawn() {
                      0.0f);
   const size_t most = MostVertices(static_cast<size_t>(_samplesX), static_cast<size_t>(_samplesY),
                                    static_cast<size_t>(_samplesZ));
-  if (most > 65536)
+  if (_size.x != std::floor(_size.x) || _size.y != std::floor(_size.y) ||
+      _size.z != std::floor(_size.z))
+    engine::Log::Warning(engine::Log::Join("VoxelWall '", GetSceneObject().Path(), "': size ",
+                                           _size.x, " x ", _size.y, " x ", _size.z,
+                                           " is not whole cells; the block uses ", _samplesX - 1,
+                                           " x ", _samplesY - 1, " x ", _samplesZ - 1));
+  if (most > static_cast<size_t>(kMostMeshVertices))
     engine::Log::Warning(engine::Log::Join("VoxelWall '", GetSceneObject().Path(), "': a block of ",
                                            _size.x, " x ", _size.y, " x ", _size.z,
                                            " cells can outgrow 16-bit mesh indices (up to ", most,
@@ -177,7 +184,11 @@ void VoxelWall::CreateTriangle(int x, int y, int z, int edge) {
   const engine::Vec3 p2{static_cast<float>(x + cb.x), static_cast<float>(y + cb.y),
                         static_cast<float>(z + cb.z)};
   const float da = _cube[static_cast<size_t>(a)], db = _cube[static_cast<size_t>(b)];
-  _triangles.push_back(VertForIndices(EdgeVertex(p1, p2, da, db, _terrainSurface) - _size * 0.5f));
+  // Centred on the grid the samples span, which is where RemoveTerrain measures hits from.
+  const engine::Vec3 half{static_cast<float>(_samplesX - 1) * 0.5f,
+                          static_cast<float>(_samplesY - 1) * 0.5f,
+                          static_cast<float>(_samplesZ - 1) * 0.5f};
+  _triangles.push_back(VertForIndices(EdgeVertex(p1, p2, da, db, _terrainSurface) - half));
 }
 
 engine::Vec3 VoxelWall::EdgeVertex(const engine::Vec3& p1, const engine::Vec3& p2, float da,
@@ -198,6 +209,14 @@ void VoxelWall::BuildMesh() {
   if (_vertsCount <= kVanishVertexCount) {
     if (engine::MeshRenderer* renderer = _meshRenderer.Get()) renderer->SetEnabled(false);
     if (engine::MeshCollider* collider = _meshCollider.Get()) collider->SetEnabled(false);
+    return;
+  }
+  if (_vertsCount > kMostMeshVertices) {
+    // 16-bit indices cannot hold this surface: keep the last mesh and collider together
+    // rather than a collider without a picture.
+    engine::Log::Error(engine::Log::Join("VoxelWall '", GetSceneObject().Path(), "': ", _vertsCount,
+                                         " vertices do not fit 16-bit indices; ",
+                                         "the block keeps its previous shape"));
     return;
   }
   _mesh->Clear();

@@ -12,6 +12,7 @@
 #include "engine/core/event_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
@@ -20,15 +21,15 @@
 #include "services/audio_controller.h"
 #include "services/poolable.h"
 #include "weapons/weapon_controller.h"
+#include "world/room_controller.h"
 
 namespace Brakkon {
 
 namespace {
 
-// Whether the room has lost its oxygen through the broken space window. The room controller
-// owns this flag; until it exists the room always has its oxygen.
+// Whether the room has lost its oxygen through the broken space window.
 bool OxygenRemoved() {
-  return false;
+  return RoomController::OxygenRemoved;
 }
 
 void PlayWeaponSound(const engine::AudioClipHandle& clip, bool forcePitch) {
@@ -182,8 +183,11 @@ void Weapon::BreakApart(engine::Collider& _collider, const engine::Vec3& centre)
   }
   if (object.GetLayer() == kRigidGlassLayer) {
     if (auto* glass = object.GetComponent<RigidGlass>()) {
+      // Full at the centre, nothing at the radius and beyond: a big pane whose centre lies
+      // outside the radius is reached, and must not take more than one at the centre would.
       const float d = engine::Vec3::Distance(centre, object.GetTransform().GetPosition());
-      glass->GlassHit(centre, data.Damage * (1 - d / Radius()));
+      const float falloff = Radius() > 0 ? engine::mathf::Clamp01(1 - d / Radius()) : 1.0f;
+      glass->GlassHit(centre, data.Damage * falloff);
     }
     return;
   }

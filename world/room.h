@@ -51,8 +51,8 @@ class Room : public engine::Component {
   static int32_t LightsBrokenInBar();
 
   /// Reports a destroyed breakable; `isLight` is whether it was a light. Counts on the
-  /// current room, and only while the current room is the bar room. Breakable objects call
-  /// it with whether they were a light.
+  /// current room, and only while the current room is the bar room. Offered to whatever
+  /// comes to count broken lights; nothing reports to it yet.
   void RoomBreakableDestroyed(bool isLight);
 
   /// Creation of a copy: becomes `room`, announces the camera placement, clears the counts.

@@ -22,6 +22,7 @@
 #include "services/object_pool_manager.h"
 #include "services/poolable.h"
 #include "tests/weapons/weapons_fixture.h"
+#include "world/room_controller.h"
 
 namespace Brakkon::test {
 namespace {
@@ -171,6 +172,61 @@ TEST_F(WeaponTest, ExplosionShakesTheMainCameraUnlessTheDataSaysNo) {
   ASSERT_EQ(shaker->ShakeCount(), 1);
   EXPECT_FLOAT_EQ(shaker->Shakes()[0].Magnitude(), 800.0f / 400.0f);
 }
+
+// Once the space window has let the room's air out, a weapon that cannot explode without
+// oxygen shows its no-oxygen effect and shakes nothing; its sound plays and its blast is whole.
+struct OxygenCase {
+  const char* name;
+  bool oxygenRemoved;
+  bool explodeWithNoOxygen;
+  bool noOxygenEffect;  // which effect shows
+  int shakes;
+};
+
+class NoOxygenExplosionTest : public WeaponTest,
+                              public ::testing::WithParamInterface<OxygenCase> {};
+
+TEST_P(NoOxygenExplosionTest, PicksItsEffectAndShakeByTheRoomsAir) {
+  const OxygenCase& c = GetParam();
+  auto* shaker = camera->GetSceneObject().AddComponent<platform::CameraShaker>();
+  SceneObject* poolObject = world.Spawn("Pools");
+  poolObject->AddComponent<ObjectPoolManager>();
+  auto* fire = world->CreateTemplate("Fireball")->AddComponent<Poolable>();
+  auto* puff = world->CreateTemplate("Puff")->AddComponent<Poolable>();
+  SceneObject* audioObject = world.Spawn("Audio");
+  audioObject->AddComponent<AudioController>();
+  engine::RigidBody* box = Box("box", {10, 1, 0});
+  world.Step();
+
+  RoomController::OxygenRemoved = c.oxygenRemoved;
+  TestWeapon* w = Spawn("Rocket", {10, 0, 0});
+  w->data.ExplodeWithNoOxygen = c.explodeWithNoOxygen;
+  w->data.ExplosionParticleEffect = fire;
+  w->data.NoOxygenExplosionParticleEffect = puff;
+  w->data.ExplosionAudio = std::make_shared<engine::AudioClip>("boom", std::vector<float>{0}, 8000);
+  w->Explode();
+  RoomController::OxygenRemoved = false;
+
+  int fires = 0, puffs = 0;
+  for (engine::Transform* child : poolObject->GetTransform().Children()) {
+    if (!child->GetSceneObject().IsActiveSelf()) continue;
+    fires += child->GetSceneObject().GetName().find("Fireball") != std::string::npos;
+    puffs += child->GetSceneObject().GetName().find("Puff") != std::string::npos;
+  }
+  EXPECT_EQ(puffs, c.noOxygenEffect ? 1 : 0);
+  EXPECT_EQ(fires, c.noOxygenEffect ? 0 : 1);
+  EXPECT_EQ(shaker->ShakeCount(), c.shakes);
+  EXPECT_EQ(AudioController::SoundsForFrame(), 1) << "the sound plays also without oxygen";
+  world.Step(4);
+  EXPECT_GT(box->GetVelocity().y, 0.5f) << "the blast is whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Air, NoOxygenExplosionTest,
+    ::testing::Values(OxygenCase{"WithAir", false, false, false, 1},
+                      OxygenCase{"WithoutAir", true, false, true, 0},
+                      OxygenCase{"WithoutAirButExplodesAnyway", true, true, false, 1}),
+    [](const ::testing::TestParamInfo<OxygenCase>& p) { return std::string(p.param.name); });
 
 TEST_F(WeaponTest, CustomisedForceAndRadiusApplyOnlyWhenTheDataAllowsThem) {
   TestWeapon* open = MakeTemplate("Grenade");

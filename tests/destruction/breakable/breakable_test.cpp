@@ -286,6 +286,39 @@ TEST_F(BreakableTest, AWindowHandsOverToItsPaneAndSwapsNothing) {
   EXPECT_FALSE(pane->ShatterInstances()[0]->IsActiveSelf());
 }
 
+// Shards of a pane are copies of its object, broken breakable and all: they make no effect
+// copies of their own, or every fracture would multiply hidden effects in the room.
+TEST_F(BreakableTest, ACopyOfABrokenWindowMakesNoEffectsOfItsOwn) {
+  Breakable* pane = MakeBreakable("Pane", {0, 0, 0}, {});
+  pane->_window = true;
+  engine::SceneObject* effect = world->CreateTemplate("Shards");
+  effect->AddComponent<engine::ParticleSystem>();
+  pane->_shatterParticles.emplace_back(effect);
+  world.Step();
+  pane->broken = true;
+  Breakable* shard = world->Instantiate(*pane);
+  world.Step();
+  EXPECT_TRUE(shard->broken);
+  EXPECT_TRUE(shard->ShatterInstances().empty());
+  EXPECT_EQ(pane->ShatterInstances().size(), 1u);
+}
+
+// A barrel told to explode while whole sets off its neighbour, whose blast comes back to
+// it: both blasts still give every collider in reach its rule once.
+TEST_F(BreakableTest, ABlastThatComesBackToAnExplodingBarrelLeavesItsOwnBlastWhole) {
+  Breakable* first = MakeBreakable("First", {0, 0, 0}, {.explosive = true, .range = 4});
+  Breakable* second = MakeBreakable("Second", {1.5f, 0, 0}, {.explosive = true, .range = 4});
+  Breakable* chair = MakeBreakable("Chair", {-1.5f, 0, 0}, {});
+  Breakable* stool = MakeBreakable("Stool", {0, 0, 2}, {});
+  world.Step();
+  first->Explode();
+  EXPECT_TRUE(second->broken);
+  EXPECT_TRUE(first->broken) << "the neighbour's blast breaks it";
+  EXPECT_TRUE(chair->broken);
+  EXPECT_TRUE(stool->broken);
+  EXPECT_EQ(shaker->ShakeCount(), 3) << "the explosion called, then one per break";
+}
+
 TEST_F(BreakableTest, ShatterEffectsWaitInactiveAndPlayWhereTheObjectBroke) {
   Breakable* b = MakeBreakable("Stool", {2, 0, 1}, {});
   engine::SceneObject* effect = world->CreateTemplate("Splinters");

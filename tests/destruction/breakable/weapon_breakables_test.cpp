@@ -7,6 +7,7 @@
 
 #include "destruction/breakable.h"
 #include "destruction/destroyable.h"
+#include "destruction/rigid_glass.h"
 #include "engine/physics/collision.h"
 #include "tests/weapons/weapons_fixture.h"
 #include "weapons/arrow.h"
@@ -92,6 +93,43 @@ TEST_F(WeaponBreakablesTest, TheBlastBreaksBreakablesAndLeavesDestroyablesToTheP
   EXPECT_FLOAT_EQ(vase->hp, 50) << "a blast does not damage destroyables";
   EXPECT_LT(vase->GetComponent<engine::RigidBody>()->GetVelocity().x, -0.5f) << "it is pushed";
 }
+
+// Thick glass takes the blast's damage falling off with the distance to its centre: all of
+// it at the centre, none at the radius or beyond (a wide pane can be reached from there).
+struct GlassFalloffCase {
+  const char* name;
+  float distance;  // from the blast to the pane's centre, with a radius of 4
+  float damage;    // of a weapon damage of 8
+};
+
+class GlassFalloffTest : public WeaponBreakablesTest,
+                         public ::testing::WithParamInterface<GlassFalloffCase> {};
+
+TEST_P(GlassFalloffTest, ThickGlassTakesTheBlastsShare) {
+  const GlassFalloffCase& k = GetParam();
+  const Vec3 c{10, 0, 0};
+  SceneObject* pane = world.Spawn("Thick Pane");
+  pane->SetLayer(RigidGlass::RigidGlassLayer);
+  pane->GetTransform().SetPosition(c + Vec3{k.distance, 0, 0});
+  pane->AddComponent<engine::BoxCollider>()->size = {0.1f, 3, 20};  // reaches the blast
+  auto* glass = pane->AddComponent<RigidGlass>();
+  glass->hp = 100;
+  world.Step();
+  TestWeapon* t = MakeTemplate("Grenade");
+  t->data.Radius = 4;
+  t->data.Force = 10;
+  t->data.Damage = 8;
+  TestWeapon* w = world->Instantiate(*t);
+  w->GetTransform().SetPosition(c);
+  w->Explode();
+  EXPECT_NEAR(glass->hp, 100 - k.damage, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, GlassFalloffTest,
+    ::testing::Values(GlassFalloffCase{"centre", 0, 8}, GlassFalloffCase{"halfway", 2, 4},
+                      GlassFalloffCase{"at_the_radius", 4, 0}, GlassFalloffCase{"beyond", 8, 0}),
+    [](const ::testing::TestParamInfo<GlassFalloffCase>& p) { return std::string(p.param.name); });
 
 struct StrikeCase {
   const char* name;

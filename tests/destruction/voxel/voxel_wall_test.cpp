@@ -236,6 +236,50 @@ TEST_F(VoxelWallTest, ABlockTooBigForSixteenBitIndicesIsReported) {
   EXPECT_NE(warnings[0].find("16-bit"), std::string::npos) << warnings[0];
 }
 
+// Sizes are whole cells; a fraction is reported and the surface stays centred on the grid
+// its hits are measured on.
+TEST_F(VoxelWallTest, ASizeOfPartCellsIsReportedAndTheSurfaceStaysOnTheGrid) {
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  engine::Log::SetSink(
+      [](engine::Log::Level level, std::string_view line, void*) {
+        if (level == engine::Log::Level::Warning) warnings.emplace_back(line);
+      },
+      nullptr);
+  VoxelWall* wall = SpawnBlock({4.5f, 4, 2}, Structure::Wall);
+  engine::Log::SetSink(nullptr, nullptr);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("not whole cells"), std::string::npos) << warnings[0];
+  const engine::Mesh& mesh = MeshOf(*wall);
+  float lo = 1e9f, hi = -1e9f;
+  for (const Vec3& v : mesh.Vertices()) {
+    lo = std::min(lo, v.x);
+    hi = std::max(hi, v.x);
+  }
+  EXPECT_FLOAT_EQ(lo, -2);
+  EXPECT_FLOAT_EQ(hi, 2);
+}
+
+// A surface 16-bit indices cannot hold is refused as a whole: the picture and the collider
+// never disagree (an invisible wall that still stops shots).
+TEST_F(VoxelWallTest, ASurfaceTooBigForItsIndicesKeepsPictureAndColliderTogether) {
+  static std::vector<std::string> errors;
+  errors.clear();
+  engine::Log::SetSink(
+      [](engine::Log::Level level, std::string_view line, void*) {
+        if (level == engine::Log::Level::Error) errors.emplace_back(line);
+      },
+      nullptr);
+  VoxelWall* wall = SpawnBlock({300, 300, 2}, Structure::Wall);  // a 301 x 301 front face
+  engine::Log::SetSink(nullptr, nullptr);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("16-bit"), std::string::npos) << errors[0];
+  const engine::MeshCollider* collider =
+      wall->GetSceneObject().GetComponent<engine::MeshCollider>();
+  const size_t colliderVertices = collider->GetMesh() ? collider->GetMesh()->vertices.size() : 0;
+  EXPECT_EQ(MeshOf(*wall).VertexCount(), colliderVertices);
+}
+
 struct EdgeCase {
   const char* name;
   float da, db;
