@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/character_component.h"
 #include "characters/character_data.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/mathf.h"
@@ -67,6 +69,17 @@ void Character::Awake() {
   CollectBelow(GetTransform(), held, _ragdollRigidbodies);
   CollectBelow(GetTransform(), held, _colliders);
   CollectBelow(GetTransform(), held, segmentedParts);
+  _joints.clear();
+  CollectBelow(GetTransform(), held, _joints);
+  const std::string& path = GetSceneObject().Path();
+  if (!_data)
+    engine::Log::Warning(engine::Log::Join("Character '", path,
+                                           "': no CharacterData; default hit points, no colour"));
+  if (!_getUp)
+    engine::Log::Warning(
+        engine::Log::Join("Character '", path, "': no RagdollGetUp; it will not get up again"));
+  if (!_animator)
+    engine::Log::Warning(engine::Log::Join("Character '", path, "': no Animator; it stands still"));
   if (const CharacterData* data = _data.Get()) {
     for (const engine::Ref<engine::MeshRenderer>& r : segmentedParts)
       if (engine::MeshRenderer* renderer = r.Get())
@@ -213,7 +226,9 @@ bool Character::AnyBodyMoving() const {
 
 engine::Routine Character::GetUpIfStationary() {
   co_await engine::WaitSeconds(kWaitCheckRigidbodySleep);
-  while (AnyBodyMoving() || _harpooned)
+  // Also while gravity does not pull down: a dummy lying on the ceiling has no floor to
+  // stand on (a change of gravity drops it again anyway).
+  while (AnyBodyMoving() || _harpooned || !(engine::Physics::GetGravity().y < -kGravityEpsilon))
     co_await engine::WaitSeconds(kWaitCheckRigidbodySleep);
   if (_currentHp >= 0.001f) {
     engine::EventLog::Write("character_getup", {{"character", GetSceneObject().GetName()}});
@@ -324,12 +339,36 @@ void Character::BlastRagdoll(float force, const engine::Vec3& position, float di
 }
 
 void Character::BreakableCharacterJoint() {
-  std::vector<engine::CharacterJoint*> joints;
-  GetSceneObject().GetComponentsInChildren(joints, true);
-  for (engine::CharacterJoint* joint : joints) {
-    joint->breakForce = kJointStrengthWhenDead;
-    joint->breakTorque = kJointStrengthWhenDead;
+  for (const engine::Ref<engine::CharacterJoint>& j : _joints) {
+    if (engine::CharacterJoint* joint = j.Get()) {
+      joint->breakForce = kJointStrengthWhenDead;
+      joint->breakTorque = kJointStrengthWhenDead;
+    }
   }
+}
+
+void Character::DetachLimb(CharacterComponent& limb) {
+  engine::Transform& part = limb.GetTransform();
+  if (!part.IsChildOf(GetTransform())) return;
+  part.SetParent(GetTransform().GetParent(), true);
+  std::vector<engine::RigidBody*> bodies;
+  part.GetSceneObject().GetComponentsInChildren(bodies, true);
+  for (engine::RigidBody* body : bodies)
+    body->isKinematic = false;
+  std::vector<CharacterComponent*> parts;
+  part.GetSceneObject().GetComponentsInChildren(parts, true);
+  for (CharacterComponent* p : parts)
+    p->character = nullptr;
+  // The lists pair bodies and colliders by index; both lose the same body parts.
+  const auto gone = [&](const auto& ref) {
+    return !ref || !ref->GetTransform().IsChildOf(GetTransform());
+  };
+  std::erase_if(_ragdollRigidbodies, gone);
+  std::erase_if(_colliders, gone);
+  std::erase_if(segmentedParts, gone);
+  std::erase_if(_joints, gone);
+  engine::EventLog::Write("limb_torn_off", {{"character", GetSceneObject().GetName()},
+                                            {"limb", part.GetSceneObject().GetName()}});
 }
 
 void Character::EarthquakeCheck() {

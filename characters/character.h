@@ -21,6 +21,7 @@
 
 namespace engine {
 class Animator;
+class CharacterJoint;
 class Collider;
 class MeshRenderer;
 class Transform;
@@ -32,6 +33,8 @@ class RagdollGetUp;
 }
 
 namespace Brakkon {
+
+class CharacterComponent;
 
 class Character : public engine::Component {
   BRAKKON_COMPONENT(Character)
@@ -65,6 +68,8 @@ class Character : public engine::Component {
   std::vector<engine::Ref<engine::RigidBody>> _ragdollRigidbodies;
   std::vector<engine::Ref<engine::Collider>> _colliders;
   std::vector<engine::Ref<engine::MeshRenderer>> segmentedParts;
+  /// Every character joint of the hierarchy, found when the component is created.
+  std::vector<engine::Ref<engine::CharacterJoint>> _joints;
   engine::Ref<platform::RagdollGetUp> _getUp;
   bool _ragdoll = false;
   /// Seconds until the next random idle change.
@@ -137,6 +142,10 @@ class Character : public engine::Component {
   void ResetRoom();
   /// Writes "character_died" to the event log, once per character.
   void LogDied();
+  /// A limb whose joint broke leaves the character with everything below it: it lies where
+  /// it is, moved by physics alone, and is no longer a body part (a get-up would otherwise
+  /// pull it back onto the body).
+  void DetachLimb(CharacterComponent& limb);
 
   void Awake() override;
   void OnEnable() override;

@@ -60,4 +60,8 @@ void CharacterComponent::LaserImpact(float force, const engine::Vec3& position, 
   }
 }
 
+void CharacterComponent::OnJointBreak(float) {
+  if (Character* owner = character.Get()) owner->DetachLimb(*this);
+}
+
 }  // namespace Brakkon

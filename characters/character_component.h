@@ -52,6 +52,8 @@ class CharacterComponent : public engine::Component {
 
   void Awake() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+  /// The limb's joint broke: it leaves its character.
+  void OnJointBreak(float breakForce) override;
 
  private:
   bool _destroyed = false;

@@ -3,6 +3,7 @@
 // gravity.
 
 #include "characters_fixture.h"
+#include "engine/physics/character_joint.h"
 #include "weapons/weapon_types.h"
 #include "world/room_controller.h"
 #include "world/world_types.h"
@@ -49,6 +50,48 @@ TEST_F(CharactersTest, WaitsWhileMovingThenGetsUpOnceStill) {
   EXPECT_NEAR(root.y, 0, 0.01f) << "on the floor";
   EXPECT_NEAR(Limb(*c, "Hips")->GetTransform().GetPosition().y, root.y + 1.0f, 0.1f);
   EXPECT_EQ(CountEvents("character_ragdoll"), 1);
+}
+
+// A limb torn off a living dummy stays where it fell: the dummy gets up without it.
+TEST_F(CharactersTest, ATornOffArmStaysOnTheFloorWhenTheDummyGetsUp) {
+  Character* c = SpawnDummy();
+  ASSERT_NE(c, nullptr);
+  const size_t parts = c->_ragdollRigidbodies.size();
+  engine::SceneObject* arm = Limb(*c, "Hips/Spine/Chest/UpperArmL");
+  ASSERT_NE(arm, nullptr);
+  c->TurnToRagdoll();
+  arm->GetComponent<engine::CharacterJoint>()->breakForce = 0;  // breaks at the next step
+  world.Step(2);
+  EXPECT_FALSE(arm->GetTransform().IsChildOf(c->GetTransform())) << "it left the dummy";
+  EXPECT_EQ(c->_ragdollRigidbodies.size(), parts - 2) << "the upper arm and its forearm";
+  EXPECT_EQ(c->_colliders.size(), c->_ragdollRigidbodies.size());
+  EXPECT_EQ(CountEvents("limb_torn_off"), 1);
+
+  ASSERT_TRUE(StepUntil([&] { return !c->IsRagdoll(); }, 12)) << "never got up";
+  world.Simulate(1.0);
+  const Vec3 shoulder = Limb(*c, "Hips/Spine/Chest")->GetTransform().GetPosition();
+  EXPECT_GT(Vec3::Distance(arm->GetTransform().GetPosition(), shoulder), 0.5f)
+      << "the arm was pulled back onto the body";
+  EXPECT_FALSE(arm->GetComponent<engine::RigidBody>()->isKinematic) << "it lies under physics";
+  EXPECT_LT(arm->GetTransform().GetPosition().y, 0.3f) << "on the floor";
+}
+
+// With gravity pointing up the dummies lie on the ceiling; they wait there, and get up once
+// gravity pulls down again and they have come to rest on the floor.
+TEST_F(CharactersTest, UnderUpsideDownGravityItWaitsOnTheCeiling) {
+  engine::SceneObject* ceiling = world.Spawn("Ceiling");
+  ceiling->GetTransform().SetPosition({0, 4.5f, 0});
+  ceiling->AddComponent<engine::BoxCollider>()->size = {40, 1, 40};
+  Character* c = SpawnDummy();
+  ASSERT_NE(c, nullptr);
+  engine::Physics::SetGravity({0, 9.81f, 0});
+  world.Simulate(6.0);
+  EXPECT_TRUE(c->IsRagdoll());
+  EXPECT_EQ(CountEvents("character_getup"), 0);
+  EXPECT_GT(Limb(*c, "Hips")->GetTransform().GetPosition().y, 3.0f) << "up on the ceiling";
+  engine::Physics::SetGravity(kGravity);
+  ASSERT_TRUE(StepUntil([&] { return !c->IsRagdoll(); }, 12)) << "never got up";
+  EXPECT_NEAR(c->GetTransform().GetPosition().y, 0, 0.05f) << "standing on the floor";
 }
 
 TEST_F(CharactersTest, KnockedOntoAPlatformItStandsUpThere) {
