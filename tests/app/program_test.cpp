@@ -237,4 +237,34 @@ TEST(ProgramTest, TheFurnishedRoomBreaksChainsFracturesPitsAndItsDummiesGetUp) {
   ASSERT_NE(FindAfter(events, at, "quit"), nullptr);
 }
 
+// Three pistol shots at a dummy within a second: the first two make it flinch, the third
+// knocks it down, and it gets up again.
+TEST(ProgramTest, ThreePistolShotsInASecondKnockADummyDownAndItGetsUp) {
+  const std::string script = Write("pistol.json", R"([
+      {"at": 0.3, "do": "select_weapon", "name": "Pistol"},
+      {"at": 0.5, "do": "tap", "world": [-0.3, 1.3, 3.6]},
+      {"at": 0.8, "do": "tap", "world": [-0.3, 1.3, 3.6]},
+      {"at": 1.1, "do": "tap", "world": [-0.3, 1.3, 3.6]},
+      {"at": 8.0, "do": "quit"}])");
+  const std::string log = TestFile("pistol.jsonl");
+  const ProgramRun run =
+      RunProgram("--headless --seed 2 --scene Brakkon --script " + script + " --log-events " + log);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<LoggedEvent> events = ReadLog(log);
+  size_t at = 0;
+  for (int shot = 0; shot < 2; ++shot) {
+    ASSERT_NE(FindAfter(events, at, "weapon_fired", "Pistol"), nullptr) << shot;
+    const LoggedEvent* flinch = FindAfter(events, at, "character_flinch");
+    ASSERT_NE(flinch, nullptr) << shot;
+    EXPECT_EQ(flinch->name, "Breakable Dummy");
+  }
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Pistol"), nullptr);
+  const LoggedEvent* fell = FindAfter(events, at, "character_ragdoll");
+  ASSERT_NE(fell, nullptr);
+  EXPECT_EQ(fell->name, "Breakable Dummy");
+  const LoggedEvent* up = FindAfter(events, at, "character_getup");
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->name, "Breakable Dummy");
+}
+
 }  // namespace
