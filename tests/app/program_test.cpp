@@ -145,10 +145,22 @@ const LoggedEvent* FindAfter(const std::vector<LoggedEvent>& events, size_t& at,
   return nullptr;
 }
 
+// Runs the room scene headless on a script and returns its events; fails the test when the
+// program does not end cleanly.
+std::vector<LoggedEvent> RunRoomScript(const std::string& name, int seed,
+                                       const std::string& steps) {
+  const std::string script = Write(name + ".json", steps);
+  const std::string log = TestFile(name + ".jsonl");
+  const ProgramRun run = RunProgram("--headless --seed " + std::to_string(seed) +
+                                    " --scene Brakkon --script " + script + " --log-events " + log);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  return ReadLog(log);
+}
+
 // The room as a player meets it: each of the three weapons fired into the furnished room,
 // then a reset.
 TEST(ProgramTest, ThreeWeaponsFiredIntoTheRoomAndAReset) {
-  const std::string script = Write("room.json", R"([
+  const std::vector<LoggedEvent> events = RunRoomScript("room", 3, R"([
       {"at": 0.5, "do": "select_weapon", "name": "Rocket"},
       {"at": 0.6, "do": "tap", "x": 0.5, "y": 0.45},
       {"at": 2.0, "do": "select_weapon", "name": "Pistol"},
@@ -157,11 +169,7 @@ TEST(ProgramTest, ThreeWeaponsFiredIntoTheRoomAndAReset) {
       {"at": 2.7, "do": "tap", "x": 0.7, "y": 0.6},
       {"at": 4.0, "do": "reset"},
       {"at": 4.5, "do": "quit"}])");
-  const std::string log = TestFile("room.jsonl");
-  const ProgramRun run =
-      RunProgram("--headless --seed 3 --scene Brakkon --script " + script + " --log-events " + log);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::vector<LoggedEvent> events = ReadLog(log);
+  ASSERT_FALSE(::testing::Test::HasFailure());
 
   size_t at = 0;
   ASSERT_NE(FindAfter(events, at, "room_spawned"), nullptr);
@@ -185,7 +193,7 @@ TEST(ProgramTest, ThreeWeaponsFiredIntoTheRoomAndAReset) {
 // The room wrecked as a player wrecks it: a rocket into the barrels, one through the framed
 // pane, pistol shots into the brick wall; then the dummies that were knocked down get up.
 TEST(ProgramTest, TheFurnishedRoomBreaksChainsFracturesPitsAndItsDummiesGetUp) {
-  const std::string script = Write("wreck.json", R"([
+  const std::vector<LoggedEvent> events = RunRoomScript("wreck", 5, R"([
       {"at": 0.5, "do": "select_weapon", "name": "Rocket"},
       {"at": 0.6, "do": "tap", "world": [3.6, 0.8, 2.8]},
       {"at": 2.0, "do": "tap", "world": [-1.7, 0.8, 2.4]},
@@ -193,11 +201,7 @@ TEST(ProgramTest, TheFurnishedRoomBreaksChainsFracturesPitsAndItsDummiesGetUp) {
       {"at": 3.6, "do": "tap", "world": [-4.35, 2.5, 3.0]},
       {"at": 4.0, "do": "tap", "world": [-4.35, 2.2, 2.0]},
       {"at": 14.0, "do": "quit"}])");
-  const std::string log = TestFile("wreck.jsonl");
-  const ProgramRun run =
-      RunProgram("--headless --seed 5 --scene Brakkon --script " + script + " --log-events " + log);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::vector<LoggedEvent> events = ReadLog(log);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   auto all = [&](const std::string& event) {
     std::vector<const LoggedEvent*> found;
     for (const LoggedEvent& e : events)
@@ -240,17 +244,13 @@ TEST(ProgramTest, TheFurnishedRoomBreaksChainsFracturesPitsAndItsDummiesGetUp) {
 // Three pistol shots at a dummy within a second: the first two make it flinch, the third
 // knocks it down, and it gets up again.
 TEST(ProgramTest, ThreePistolShotsInASecondKnockADummyDownAndItGetsUp) {
-  const std::string script = Write("pistol.json", R"([
+  const std::vector<LoggedEvent> events = RunRoomScript("pistol", 2, R"([
       {"at": 0.3, "do": "select_weapon", "name": "Pistol"},
       {"at": 0.5, "do": "tap", "world": [-0.3, 1.3, 3.6]},
       {"at": 0.8, "do": "tap", "world": [-0.3, 1.3, 3.6]},
       {"at": 1.1, "do": "tap", "world": [-0.3, 1.3, 3.6]},
       {"at": 8.0, "do": "quit"}])");
-  const std::string log = TestFile("pistol.jsonl");
-  const ProgramRun run =
-      RunProgram("--headless --seed 2 --scene Brakkon --script " + script + " --log-events " + log);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::vector<LoggedEvent> events = ReadLog(log);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   size_t at = 0;
   for (int shot = 0; shot < 2; ++shot) {
     ASSERT_NE(FindAfter(events, at, "weapon_fired", "Pistol"), nullptr) << shot;

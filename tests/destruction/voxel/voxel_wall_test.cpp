@@ -51,6 +51,23 @@ class VoxelWallTest : public test::DestructionTest {
   }
 };
 
+// The log lines of one level written while `body` runs.
+template <class F>
+std::vector<std::string> LoggedLines(engine::Log::Level wanted, F&& body) {
+  static std::vector<std::string> lines;
+  static engine::Log::Level level;
+  lines.clear();
+  level = wanted;
+  engine::Log::SetSink(
+      [](engine::Log::Level l, std::string_view line, void*) {
+        if (l == level) lines.emplace_back(line);
+      },
+      nullptr);
+  body();
+  engine::Log::SetSink(nullptr, nullptr);
+  return lines;
+}
+
 TEST_F(VoxelWallTest, AWallStartsAsItsFlatFrontFace) {
   VoxelWall* wall = SpawnBlock({4, 4, 2}, Structure::Wall);
   EXPECT_EQ(wall->Samples(), (std::array<int, 3>{5, 5, 3}));
@@ -221,17 +238,12 @@ TEST_F(VoxelWallTest, CopiesOfOneTemplateKeepTheirOwnMeshes) {
 }
 
 TEST_F(VoxelWallTest, ABlockTooBigForSixteenBitIndicesIsReported) {
-  static std::vector<std::string> warnings;
-  warnings.clear();
-  engine::Log::SetSink(
-      [](engine::Log::Level level, std::string_view line, void*) {
-        if (level == engine::Log::Level::Warning) warnings.emplace_back(line);
-      },
-      nullptr);
-  SpawnBlock({8, 8, 2}, Structure::Wall);
-  EXPECT_TRUE(warnings.empty());
-  SpawnBlock({150, 150, 2}, Structure::Wall);
-  engine::Log::SetSink(nullptr, nullptr);
+  EXPECT_TRUE(LoggedLines(engine::Log::Level::Warning, [&] {
+                SpawnBlock({8, 8, 2}, Structure::Wall);
+              }).empty());
+  const std::vector<std::string> warnings = LoggedLines(engine::Log::Level::Warning, [&] {
+    SpawnBlock({150, 150, 2}, Structure::Wall);
+  });
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("16-bit"), std::string::npos) << warnings[0];
 }
@@ -239,15 +251,10 @@ TEST_F(VoxelWallTest, ABlockTooBigForSixteenBitIndicesIsReported) {
 // Sizes are whole cells; a fraction is reported and the surface stays centred on the grid
 // its hits are measured on.
 TEST_F(VoxelWallTest, ASizeOfPartCellsIsReportedAndTheSurfaceStaysOnTheGrid) {
-  static std::vector<std::string> warnings;
-  warnings.clear();
-  engine::Log::SetSink(
-      [](engine::Log::Level level, std::string_view line, void*) {
-        if (level == engine::Log::Level::Warning) warnings.emplace_back(line);
-      },
-      nullptr);
-  VoxelWall* wall = SpawnBlock({4.5f, 4, 2}, Structure::Wall);
-  engine::Log::SetSink(nullptr, nullptr);
+  VoxelWall* wall = nullptr;
+  const std::vector<std::string> warnings = LoggedLines(engine::Log::Level::Warning, [&] {
+    wall = SpawnBlock({4.5f, 4, 2}, Structure::Wall);
+  });
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("not whole cells"), std::string::npos) << warnings[0];
   const engine::Mesh& mesh = MeshOf(*wall);
@@ -263,15 +270,10 @@ TEST_F(VoxelWallTest, ASizeOfPartCellsIsReportedAndTheSurfaceStaysOnTheGrid) {
 // A surface 16-bit indices cannot hold is refused as a whole: the picture and the collider
 // never disagree (an invisible wall that still stops shots).
 TEST_F(VoxelWallTest, ASurfaceTooBigForItsIndicesKeepsPictureAndColliderTogether) {
-  static std::vector<std::string> errors;
-  errors.clear();
-  engine::Log::SetSink(
-      [](engine::Log::Level level, std::string_view line, void*) {
-        if (level == engine::Log::Level::Error) errors.emplace_back(line);
-      },
-      nullptr);
-  VoxelWall* wall = SpawnBlock({300, 300, 2}, Structure::Wall);  // a 301 x 301 front face
-  engine::Log::SetSink(nullptr, nullptr);
+  VoxelWall* wall = nullptr;
+  const std::vector<std::string> errors = LoggedLines(engine::Log::Level::Error, [&] {
+    wall = SpawnBlock({300, 300, 2}, Structure::Wall);  // a 301 x 301 front face
+  });
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors[0].find("16-bit"), std::string::npos) << errors[0];
   const engine::MeshCollider* collider =
