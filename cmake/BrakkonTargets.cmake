@@ -40,12 +40,21 @@ function(brakkon_bench name)
   target_link_libraries(${name} PRIVATE brakkon_options ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 
-# Folders (relative to the repository root) to leave out of this build, for building one
-# part while another is half-written: -DBRAKKON_EXCLUDE="engine/render;tests/engine/render".
+# Engine modules, platform services, test and benchmark folders (relative to the repository
+# root) to leave out of this build, for building one part while another is half-written:
+# -DBRAKKON_EXCLUDE="engine/render;tests/engine/render". Game folders cannot be left out.
 set(BRAKKON_EXCLUDE "" CACHE STRING "Folders to leave out of the build")
+
+# brakkon_add_folder(DIR): adds DIR unless BRAKKON_EXCLUDE names it. A folder that the build
+# names but that does not exist is a configure error, never a silent skip.
 function(brakkon_add_folder dir)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-  if(NOT rel IN_LIST BRAKKON_EXCLUDE AND EXISTS ${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
+  if(rel IN_LIST BRAKKON_EXCLUDE)
+    return()
   endif()
+  if(NOT EXISTS ${dir}/CMakeLists.txt)
+    message(FATAL_ERROR "The build names the folder ${rel}/, but ${rel}/CMakeLists.txt does "
+      "not exist: add the folder or take it out of the list")
+  endif()
+  add_subdirectory(${dir})
 endfunction()

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+# The layers' include rules first: a broken one fails in a second, before the build.
+bash tools/check_includes.sh
 
 build_dir=build
 flags=(-DBRAKKON_WERROR="${BRAKKON_WERROR:-OFF}")
