@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test. Warnings are errors
+# (BRAKKON_WERROR=OFF bash tools/test.sh builds with them as plain warnings).
 # BRAKKON_SANITIZE=ON builds into build-asan with AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,7 @@ bash tools/setup.sh
 bash tools/check_includes.sh
 
 build_dir=build
-flags=(-DBRAKKON_WERROR="${BRAKKON_WERROR:-OFF}")
+flags=(-DBRAKKON_WERROR="${BRAKKON_WERROR:-ON}")
 if [ "${BRAKKON_SANITIZE:-OFF}" = "ON" ]; then
   build_dir=build-asan
   flags+=(-DBRAKKON_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
