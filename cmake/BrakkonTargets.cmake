@@ -25,8 +25,16 @@ endfunction()
 
 # brakkon_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
 include(GoogleTest)
+# A test target is named after its folder under tests/: tests/engine/render holds
+# engine_render_tests, and any further binaries there engine_render_<what>_tests.
 function(brakkon_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${folder}")
+  if(NOT name MATCHES "^${prefix}(_[a-z0-9_]+)?_tests$")
+    message(FATAL_ERROR "Test target ${name} in tests/${folder}: name it ${prefix}_tests "
+      "(or ${prefix}_<what>_tests for a further binary of the folder)")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE brakkon_options ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
