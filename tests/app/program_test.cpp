@@ -287,4 +287,15 @@ TEST(ProgramTest, AResetClearsTheBulletHoles) {
   EXPECT_EQ(holes, (std::vector<int>{1, 2, 1}));
 }
 
+// A new player's first tap fires: the Pistol is selected when the room scene starts.
+TEST(ProgramTest, TheFirstTapFiresThePistol) {
+  const std::vector<LoggedEvent> events = RunRoomScript("first_tap", 6, R"([
+      {"at": 0.5, "do": "tap", "world": [0.0, 3.0, 4.99]},
+      {"at": 1.0, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  size_t at = 0;
+  ASSERT_NE(FindAfter(events, at, "weapon_selected", "Pistol"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Pistol"), nullptr);
+}
+
 }  // namespace
