@@ -1,12 +1,10 @@
 #include "destruction/breakable.h"
 
 #include "characters/character.h"
-#include "destruction/blast_query.h"
+#include "destruction/blast.h"
 #include "destruction/breakable_surface.h"
-#include "destruction/deformable_surface.h"
 #include "destruction/rigid_glass.h"
 #include "destruction/scene_light.h"
-#include "destruction/voxel_wall.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/random.h"
@@ -14,26 +12,15 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
-#include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "world/room.h"
 #include "world/room_controller.h"
 
 namespace Brakkon {
-
-namespace {
-
-void ShakeCamera(float magnitude) {
-  if (platform::CameraShaker* shaker = platform::CameraShaker::Instance())
-    shaker->ShakeOnce(magnitude / 400.0f, 10.0f, 0.5f, 0.5f);
-}
-
-}  // namespace
 
 Breakable* Breakable::Of(const engine::Collider& collider) {
   if (auto* own = collider.GetSceneObject().GetComponent<Breakable>()) return own;
@@ -43,8 +30,6 @@ Breakable* Breakable::Of(const engine::Collider& collider) {
 }
 
 void Breakable::Start() {
-  // The blast's list is filled in the frame of the break: allocate it now.
-  if (_explosive) _found.reserve(kFoundReserve);
   _rb.clear();
   if (engine::SceneObject* brokenVersion = _brokenVersion.Get()) {
     std::vector<engine::RigidBody*> bodies;
@@ -189,7 +174,7 @@ void Breakable::Explode() {
 
 engine::Routine Breakable::_Explode() {
   SceneLight::ChangeLightIntensity(20);
-  ShakeCamera(_explosiveForce);
+  ShakeCameraForBlast(_explosiveForce);
   BlastBreakObjects();
   co_await engine::NextFrame();
 }
@@ -199,23 +184,10 @@ void Breakable::BlastBreakObjects() {
 }
 
 engine::Routine Breakable::_BlastBreakObjects() {
-  const engine::Vec3 centre = GetTransform().GetPosition();
-
-  // The list is taken out while it is walked: a blast this one sets off may come back to
-  // this object (Explode on an intact explosive) and run a blast of its own.
-  std::vector<engine::Ref<engine::Collider>> found = std::move(_found);
-  OverlapInto(found, centre, _explosiveRange, 1u << DeformableSurface::deformableSurfaceLayer);
-  for (size_t i = 0; i < found.size(); ++i)
-    if (engine::Collider* collider = found[i].Get())
-      if (auto* wall = collider->GetSceneObject().GetComponent<VoxelWall>())
-        wall->RemoveTerrain(centre, _explosiveRange, 1.5f);
-
-  // Handles: a rule may take objects out before the ones after it are reached.
-  OverlapInto(found, centre, _explosiveRange, engine::kAllLayers);
-  for (size_t i = 0; i < found.size(); ++i)
-    if (engine::Collider* collider = found[i].Get()) BreakApart(*collider);
-  _found = std::move(found);
-
+  // A blast this one sets off may come back to this object (Explode on an intact explosive)
+  // and run a blast of its own inside this walk.
+  BlastWalk(GetTransform().GetPosition(), _explosiveRange, engine::kAllLayers, kBlastVoxelStrength,
+            [this](engine::Collider& collider) { BreakApart(collider); });
   co_await engine::NextFrame();
 }
 
@@ -229,7 +201,7 @@ void Breakable::BreakApart(engine::Collider& _collider) {
     if (other && other != this) other->Break(_explosiveForce, _explosiveRange, centre);
     return;
   }
-  if (object.CompareTag("Glass")) {
+  if (object.CompareTag(BreakableSurface::glassTag)) {
     if (auto* surface = object.GetComponent<BreakableSurface>())
       surface->Break(object.GetTransform().GetPosition(), centre, _explosiveForce, _explosiveRange,
                      false);

@@ -121,7 +121,7 @@ class Breakable : public engine::Component {
  protected:
   /// Flash, shake, blast; ends a frame later.
   engine::Routine _Explode();
-  /// Voxel walls, then every collider in the range; ends a frame later.
+  /// One BlastWalk at the object's position over its range; ends a frame later.
   engine::Routine _BlastBreakObjects();
 
  private:
@@ -132,10 +132,6 @@ class Breakable : public engine::Component {
 
   std::vector<engine::Ref<engine::SceneObject>> _shatterParticlesInstances;
   std::vector<engine::Ref<engine::RigidBody>> _rb;
-  static constexpr size_t kFoundReserve = 64;
-  // The blast's query results, reused (a chain runs one blast inside another, so each
-  // breakable keeps its own, and a blast takes it out while walking it).
-  std::vector<engine::Ref<engine::Collider>> _found;
 };
 
 }  // namespace Brakkon

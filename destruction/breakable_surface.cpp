@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "destruction/global_glass_shatter.h"
 #include "engine/core/engine.h"
@@ -209,7 +210,7 @@ void BreakableSurface::Break(const engine::Vec3& position, const engine::Vec3& i
       engine::SceneObject* copy = GetEngine().Instantiate(pane, options);
       if (!copy) continue;
       copy->GetTransform().SetLocalPositionAndRotation(localPosition, localRotation);
-      copy->SetTag("Glass");
+      copy->SetTag(std::string(glassTag));
       BreakableSurface* shard = copy->GetComponent<BreakableSurface>();
       shard->Thickness = Thickness;
       shard->Polygon = clipped;

@@ -8,6 +8,7 @@
 // The scene object also carries a MeshFilter, MeshRenderer, MeshCollider (convex) and
 // RigidBody, sits on layer 17 and is tagged "Glass".
 
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -32,6 +33,8 @@ class BreakableSurface : public engine::Component {
  public:
   /// The physics layer of panes and shards.
   static constexpr int glassLayer = 17;
+  /// The tag of panes and their shards (blasts find them by it).
+  static constexpr std::string_view glassTag = "Glass";
 
   /// Smash sounds by mass: above 5, above 0.5, and the rest.
   engine::AudioClipHandle _smashSoundLarge, _smashSoundMedium, _smashSoundSmall;

@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "world/room_controller.h"
 
 namespace Brakkon {
 
@@ -35,12 +36,15 @@ void BulletholeController::Start() {
   }
 }
 
+// The reset and room buttons raise events of their own once the interface exists; until
+// then the room controller's reset (which both of them lead to) clears the holes.
 void BulletholeController::OnEnable() {
-  // The interface buttons connect here: subscribe ResetRoom to UIResetButton::onResetButtonE
-  // and SelectRoom to UIRoomButton::onRoomSelectedE (and unsubscribe in OnDisable).
+  RoomController::onResetRoomE.Subscribe(this, &BulletholeController::ResetRoom);
 }
 
-void BulletholeController::OnDisable() {}
+void BulletholeController::OnDisable() {
+  RoomController::onResetRoomE.Unsubscribe(this, &BulletholeController::ResetRoom);
+}
 
 void BulletholeController::OnDestroy() {
   if (Instance.Get() == this) Instance = nullptr;

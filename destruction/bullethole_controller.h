@@ -4,6 +4,7 @@
 // BulletholeController::Instance; the reset button and the room buttons clear them.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -29,6 +30,8 @@ class BulletholeController : public engine::Component {
  public:
   /// The scene's controller, set when it starts; empty once it is destroyed.
   static inline engine::Ref<BulletholeController> Instance;
+  /// The tag of walls that take bullet holes.
+  static constexpr std::string_view staticWallTag = "StaticWall";
 
   // ---- Set in content files ----
   /// The decal of one hole; its texture coordinates lie in 0..0.5 x 0..0.5 of the 2 x 2

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "characters/character.h"
+#include "destruction/blast.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/math/mathf.h"
@@ -12,11 +13,9 @@
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/camera.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
-#include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "world/room_controller.h"
 
@@ -170,12 +169,7 @@ void RigidGlass::SuckObjects() {
 }
 
 void RigidGlass::ShakeCamera(float magnitude) {
-  platform::CameraShaker* shaker = nullptr;
-  // The shaker sits on the main camera or on the rig above it.
-  if (engine::Camera* camera = engine::Camera::Main())
-    shaker = camera->GetSceneObject().GetComponentInParent<platform::CameraShaker>();
-  if (!shaker) shaker = platform::CameraShaker::Instance();
-  if (shaker) shaker->ShakeOnce(magnitude, 10.0f, 0.5f, 0.5f);
+  ShakeMainCamera(magnitude);
 }
 
 }  // namespace Brakkon

@@ -44,9 +44,9 @@ void Arrow::OnCollisionEnter(const engine::Collision& collision) {
   }
 
   const float speed = collision.relativeVelocity.Length();
-  if (struck.GetLayer() == kBreakableObjectLayer) {
+  if (struck.GetLayer() == Breakable::breakableObjectLayer) {
     if (Breakable* breakable = StruckBreakable(collision)) breakable->Break(speed);
-  } else if (struck.GetLayer() == kDestroyableObjectLayer) {
+  } else if (struck.GetLayer() == Destroyable::destroyableObjectLayer) {
     if (Destroyable* destroyable = StruckDestroyable(collision))
       destroyable->ApplyDamage(FirstContactPoint(collision), speed);
   }

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect.h"
 #include "weapons/joystick_shoot.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
@@ -107,7 +108,7 @@ bool InputController::IsPointerOverInterface() {
   if (input.TouchCount() > 0 && events->IsPointerOverGameObject(input.GetTouch(0).fingerId))
     return true;
   const engine::SceneObject* selected = events->GetCurrentSelectedGameObject();
-  return selected && selected->GetLayer() == kInterfaceLayer;
+  return selected && selected->GetLayer() == engine::kInterfaceLayer;
 }
 
 void InputController::Update() {

@@ -60,8 +60,6 @@ class InputController : public engine::Component {
   /// object lies on the interface layer (a pressed button stays selected).
   static bool IsPointerOverInterface();
 
-  static constexpr int kInterfaceLayer = 5;
-
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

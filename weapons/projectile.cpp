@@ -4,17 +4,17 @@
 
 #include <vector>
 
+#include "destruction/blast.h"
 #include "destruction/breakable.h"
 #include "destruction/bullethole_controller.h"
+#include "destruction/deformable_surface.h"
 #include "destruction/destroyable.h"
 #include "destruction/object_properties.h"
-#include "destruction/voxel_wall.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/quat.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/trail_renderer.h"
@@ -75,21 +75,13 @@ void Projectile::OnCollisionEnter(const engine::Collision& collision) {
   // By the struck object's layer, with the impact speed as the force.
   const float speed = collision.relativeVelocity.Length();
   switch (struck.GetLayer()) {
-    case kDeformableSurfaceLayer: {
-      std::vector<engine::Ref<engine::Collider>> walls;
-      for (engine::Collider* c :
-           engine::Physics::OverlapSphere(point, kVoxelBrushSize, 1u << kDeformableSurfaceLayer))
-        walls.emplace_back(c);
-      for (const engine::Ref<engine::Collider>& c : walls)
-        if (engine::Collider* collider = c.Get())
-          if (auto* wall = collider->GetSceneObject().GetComponent<VoxelWall>())
-            wall->RemoveTerrain(point, kVoxelBrushSize, 1);
+    case DeformableSurface::deformableSurfaceLayer:
+      BlastVoxelWalls(point, kVoxelBrushSize, 1);
       break;
-    }
-    case kBreakableObjectLayer:
+    case Breakable::breakableObjectLayer:
       if (Breakable* breakable = StruckBreakable(collision)) breakable->Break(speed);
       break;
-    case kDestroyableObjectLayer:
+    case Destroyable::destroyableObjectLayer:
       if (Destroyable* destroyable = StruckDestroyable(collision))
         destroyable->ApplyDamage(point, speed);
       break;
@@ -110,7 +102,7 @@ void Projectile::OnCollisionEnter(const engine::Collision& collision) {
     }
   }
 
-  if (struck.CompareTag("StaticWall")) {
+  if (struck.CompareTag(BulletholeController::staticWallTag)) {
     if (BulletholeController* holes = BulletholeController::Instance.Get()) {
       const engine::Vec3 normal =
           collision.ContactCount() > 0 ? collision.GetContact(0).normal : -GetTransform().Forward();

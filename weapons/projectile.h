@@ -27,9 +27,6 @@ class Projectile : public Weapon {
   /// What the template is; only Rocket changes behaviour (its explosion sound).
   enum class ProjectileType : int32_t { None = 0, Rocket = 1, Pistol = 2 };
 
-  /// Physics layers a projectile treats specially (13 and 16 are the base's).
-  static constexpr int kGlassLayer = 17;
-  static constexpr int kDestroyableObjectLayer = 27;
   /// Radius (m) of the material a bullet takes out of a voxel wall.
   static constexpr float kVoxelBrushSize = 0.75f;
 

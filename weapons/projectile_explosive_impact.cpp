@@ -1,6 +1,7 @@
 #include "weapons/projectile_explosive_impact.h"
 
 #include "destruction/breakable.h"
+#include "destruction/breakable_surface.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "services/audio_controller.h"
@@ -10,8 +11,8 @@ namespace Brakkon {
 
 void ProjectileExplosiveImpact::OnCollisionEnter(const engine::Collision& collision) {
   const int layer = collision.gameObject->GetLayer();
-  if (IgnoresGlass && layer == kGlassLayer) return;
-  if (layer == kBreakableObjectLayer) {
+  if (IgnoresGlass && layer == BreakableSurface::glassLayer) return;
+  if (layer == Breakable::breakableObjectLayer) {
     // The record's force, without the player's customisation.
     if (Breakable* breakable = StruckBreakable(collision))
       breakable->Break(collision.relativeVelocity.Length() + data.Force / 5);

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "characters/character.h"
+#include "destruction/blast.h"
 #include "destruction/breakable.h"
 #include "destruction/breakable_surface.h"
 #include "destruction/rigid_glass.h"
 #include "destruction/scene_light.h"
-#include "destruction/voxel_wall.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/scene_object.h"
@@ -16,8 +16,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/camera.h"
-#include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "services/poolable.h"
 #include "weapons/weapon_controller.h"
@@ -124,37 +122,13 @@ engine::Routine Weapon::_Explode() {
 }
 
 void Weapon::ShakeCamera(float magnitude) {
-  platform::CameraShaker* shaker = nullptr;
-  // The shaker sits on the main camera or on the rig above it.
-  if (engine::Camera* camera = engine::Camera::Main())
-    shaker = camera->GetSceneObject().GetComponentInParent<platform::CameraShaker>();
-  if (!shaker) shaker = platform::CameraShaker::Instance();
-  if (shaker) shaker->ShakeOnce(magnitude / 400.0f, 10.0f, 0.5f, 0.5f);
+  ShakeCameraForBlast(magnitude);
 }
 
 engine::Routine Weapon::_BlastBreakObjects() {
   const engine::Vec3 centre = GetTransform().GetPosition();
-  const float radius = Radius();
-
-  // Voxel walls on the deformable-surface layer lose material first. They are found again
-  // below and get their one rule like everything else.
-  std::vector<engine::Ref<engine::Collider>> walls;
-  for (engine::Collider* c :
-       engine::Physics::OverlapSphere(centre, radius, 1u << kDeformableSurfaceLayer))
-    walls.emplace_back(c);
-  for (const engine::Ref<engine::Collider>& c : walls)
-    if (engine::Collider* collider = c.Get())
-      if (auto* wall = collider->GetSceneObject().GetComponent<VoxelWall>())
-        wall->RemoveTerrain(centre, radius, 1.5f);
-
-  // Every collider in the radius on every layer gets exactly one rule. Handles, so that a
-  // rule that removes an object cannot leave a dangling collider for the ones after it.
-  std::vector<engine::Ref<engine::Collider>> found;
-  for (engine::Collider* c : engine::Physics::OverlapSphere(centre, radius, engine::kAllLayers))
-    found.emplace_back(c);
-  for (const engine::Ref<engine::Collider>& c : found)
-    if (engine::Collider* collider = c.Get()) BreakApart(*collider, centre);
-
+  BlastWalk(centre, Radius(), engine::kAllLayers, kBlastVoxelStrength,
+            [&](engine::Collider& collider) { BreakApart(collider, centre); });
   co_await engine::NextFrame();
 }
 
@@ -166,12 +140,12 @@ void Weapon::BreakApart(engine::Collider& _collider, const engine::Vec3& centre)
   engine::SceneObject& object = _collider.GetSceneObject();
   // An object on the breakable layer without a Breakable receives nothing (in particular,
   // it is not pushed); so does a pane without a BreakableSurface.
-  if (object.GetLayer() == kBreakableObjectLayer) {
+  if (object.GetLayer() == Breakable::breakableObjectLayer) {
     if (Breakable* breakable = Breakable::Of(_collider))
       breakable->Break(Force(), Radius(), centre);
     return;
   }
-  if (object.CompareTag("Glass")) {
+  if (object.CompareTag(BreakableSurface::glassTag)) {
     if (auto* surface = object.GetComponent<BreakableSurface>())
       surface->Break(object.GetTransform().GetPosition(), centre, Force(), Radius(), false);
     return;
@@ -181,7 +155,7 @@ void Weapon::BreakApart(engine::Collider& _collider, const engine::Vec3& centre)
       character->BlastRagdoll(Force(), centre, Radius(), data.Damage);
     return;
   }
-  if (object.GetLayer() == kRigidGlassLayer) {
+  if (object.GetLayer() == RigidGlass::RigidGlassLayer) {
     if (auto* glass = object.GetComponent<RigidGlass>()) {
       // Full at the centre, nothing at the radius and beyond: a big pane whose centre lies
       // outside the radius is reached, and must not take more than one at the centre would.

@@ -37,11 +37,6 @@ class Weapon : public engine::Component {
   /// The firing path the controller and the input take for this weapon.
   enum class WeaponType : int32_t { DEFAULT = 0, HOLDTOFIRE = 1, REMOTE = 2, CONTROLLABLE = 3 };
 
-  /// Physics layers the blast treats specially.
-  static constexpr int kDeformableSurfaceLayer = 13;
-  static constexpr int kBreakableObjectLayer = 16;
-  static constexpr int kRigidGlassLayer = 20;
-
   /// An instance is done and asks to be removed (the weapon controller listens).
   static inline engine::Event<Weapon*> onWeaponRemovedE;
   /// Rounds left after a shot, clamped to 0..MaxAmmo.
@@ -120,15 +115,17 @@ class Weapon : public engine::Component {
   /// Applies the blast centred on the weapon to one collider: exactly one rule, the first
   /// that matches.
   void BreakApart(engine::Collider& _collider);
+  /// The same for a blast centred at `centre` (a beam's or an effect's point, the explosion's
+  /// own position): the rule every BlastWalk of a weapon passes.
+  void BreakApart(engine::Collider& _collider, const engine::Vec3& centre);
 
  protected:
   /// The explosion's routine: flash, shake, blast, then OnExitWeapon one frame later.
   engine::Routine _Explode();
-  /// The blast's routine: voxel walls, then every collider in the radius; ends a frame later.
+  /// The blast's routine: one BlastWalk at the weapon's position; ends a frame later.
   engine::Routine _BlastBreakObjects();
 
  private:
-  void BreakApart(engine::Collider& _collider, const engine::Vec3& centre);
   /// True when the no-oxygen effect replaces the explosion (and the camera stays still).
   bool UsesNoOxygenExplosion() const;
 

@@ -25,6 +25,18 @@ void WeaponController::Awake() {
   Colliders.assign(static_cast<size_t>(std::max(0, collidersLength)), nullptr);
 }
 
+void WeaponController::Start() {
+  if (startingWeapon.empty() || ActiveWeapon()) return;
+  for (const engine::Ref<Weapon>& weapon : _weapons) {
+    if (weapon && weapon->GetSceneObject().GetName() == startingWeapon) {
+      SelectWeapon(weapon.Get());
+      return;
+    }
+  }
+  engine::Log::Error("WeaponController: the starting weapon '" + startingWeapon +
+                     "' is not in the catalogue; no weapon is selected");
+}
+
 void WeaponController::OnEnable() {
   Weapon::onWeaponRemovedE.Subscribe(this, &WeaponController::RemoveWeapon);
   // The HUD's weapon buttons (UIButtonWeapon.onWeaponSelectedE -> SelectWeapon) and its

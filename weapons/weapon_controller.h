@@ -10,6 +10,7 @@
 // room scene, outside the spawned room. Main thread only.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -55,6 +56,9 @@ class WeaponController : public engine::Component {
   std::vector<engine::Ref<Weapon>> _weapons;
   /// Length of the Colliders buffer (scene data).
   int32_t collidersLength = 256;
+  /// The name of the catalogue's weapon selected when the scene starts, so that a player's
+  /// first tap fires (scene data; empty: none).
+  std::string startingWeapon;
   /// A shared result buffer for sphere-overlap queries that must not allocate (the attractor
   /// and the black hole); its length bounds how many colliders one such query reports.
   std::vector<engine::Collider*> Colliders;
@@ -73,6 +77,7 @@ class WeaponController : public engine::Component {
   static void DeclareFields(F& f) {
     f("_weapons", &WeaponController::_weapons);
     f("collidersLength", &WeaponController::collidersLength);
+    f("startingWeapon", &WeaponController::startingWeapon);
   }
 
   /// The selected weapon template (never an instance), or nullptr.
@@ -118,6 +123,8 @@ class WeaponController : public engine::Component {
   void DetonateRemoteWeapon();
 
   void Awake() override;
+  /// Selects startingWeapon unless a weapon was selected before the first frame.
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -105,6 +105,7 @@ struct LoggedEvent {
   std::string name;  // a breakable's name or a character's
   bool explosive = false;
   long frame = -1;
+  int holes = -1;  // a bullet hole's count of holes
 };
 
 std::vector<LoggedEvent> ReadLog(const std::string& path) {
@@ -132,6 +133,8 @@ std::vector<LoggedEvent> ReadLog(const std::string& path) {
     e.explosive = field(line, "explosive") == "true";
     const std::string frame = field(line, "frame");
     e.frame = frame.empty() ? -1 : std::stol(frame);
+    const std::string holes = field(line, "holes");
+    e.holes = holes.empty() ? -1 : std::stoi(holes);
     events.push_back(e);
   }
   return events;
@@ -265,6 +268,34 @@ TEST(ProgramTest, ThreePistolShotsInASecondKnockADummyDownAndItGetsUp) {
   const LoggedEvent* up = FindAfter(events, at, "character_getup");
   ASSERT_NE(up, nullptr);
   EXPECT_EQ(up->name, "Breakable Dummy");
+}
+
+// Bullet holes belong to the room they were shot into: a reset starts the fresh room with
+// none.
+TEST(ProgramTest, AResetClearsTheBulletHoles) {
+  const std::vector<LoggedEvent> events = RunRoomScript("holes", 4, R"([
+      {"at": 0.3, "do": "select_weapon", "name": "Pistol"},
+      {"at": 0.5, "do": "tap", "world": [-1.0, 3.0, 4.99]},
+      {"at": 1.0, "do": "tap", "world": [1.0, 3.0, 4.99]},
+      {"at": 1.5, "do": "reset"},
+      {"at": 2.0, "do": "tap", "world": [0.0, 3.0, 4.99]},
+      {"at": 2.5, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  std::vector<int> holes;
+  for (const LoggedEvent& e : events)
+    if (e.event == "bullet_hole") holes.push_back(e.holes);
+  EXPECT_EQ(holes, (std::vector<int>{1, 2, 1}));
+}
+
+// A new player's first tap fires: the Pistol is selected when the room scene starts.
+TEST(ProgramTest, TheFirstTapFiresThePistol) {
+  const std::vector<LoggedEvent> events = RunRoomScript("first_tap", 6, R"([
+      {"at": 0.5, "do": "tap", "world": [0.0, 3.0, 4.99]},
+      {"at": 1.0, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  size_t at = 0;
+  ASSERT_NE(FindAfter(events, at, "weapon_selected", "Pistol"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Pistol"), nullptr);
 }
 
 }  // namespace

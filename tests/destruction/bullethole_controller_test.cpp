@@ -12,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "world/room_controller.h"
 
 namespace Brakkon::test {
 namespace {
@@ -190,6 +191,24 @@ TEST_F(Bulletholes, LogsEachHole) {
   const auto lines = CaptureLog([&] { controller->SpawnBullethole({1, 2, 3}, Quat::Identity()); });
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\"bullet_hole\""), std::string::npos) << lines[0];
+}
+
+// Reset and room change both end in the room controller's reset: the holes of the room
+// that is thrown away must not stay on the fresh copy's walls (nor in memory).
+TEST_F(Bulletholes, TheRoomsResetClearsEveryHole) {
+  for (int i = 0; i < 3; ++i)
+    controller->SpawnBullethole({static_cast<float>(i), 0, 0}, Quat::Identity());
+  ASSERT_EQ(controller->HoleCount(), 3);
+  RoomController::onResetRoomE.Raise();
+  EXPECT_EQ(controller->HoleCount(), 0);
+  EXPECT_TRUE(controller->triangles.empty());
+  controller->SpawnBullethole({0, 0, 0}, Quat::Identity());
+  EXPECT_EQ(controller->triangles.front(), 0) << "the next hole starts the mesh afresh";
+
+  // A controller that has gone no longer listens.
+  world->Destroy(object);
+  world.Step(1);
+  RoomController::onResetRoomE.Raise();
 }
 
 TEST(BulletHoleAtlasPictures, FourDistinctPicturesDarkAtTheCentre) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "destruction/breakable_surface.h"
 #include "destruction/bullethole_controller.h"
 #include "destruction/destruction_types.h"
 #include "destruction/object_properties.h"
@@ -416,7 +417,8 @@ TEST_F(ProjectileTest, RocketThatIgnoresGlassDoesNotExplodeOnAPane) {
     ASSERT_NE(rocketTemplate, nullptr);
     rocketTemplate->IgnoresGlass = ignores;
     controller->SelectWeapon(rocketTemplate);
-    SceneObject* pane = StaticBox("Pane", {0, 0.5f, -3}, {3, 3, 0.05f}, Projectile::kGlassLayer);
+    SceneObject* pane =
+        StaticBox("Pane", {0, 0.5f, -3}, {3, 3, 0.05f}, BreakableSurface::glassLayer);
     auto* rocket = Fire<ProjectileExplosiveImpact>({0, 0.5f, -3.02f});
     ASSERT_NE(rocket, nullptr);
     engine::Ref<Weapon> instance(rocket);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "destruction/breakable.h"
+#include "destruction/rigid_glass.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/resources.h"
 #include "engine/core/event_log.h"
@@ -76,10 +78,15 @@ TEST_F(WeaponTest, BlastGivesEachColliderExactlyOneRule) {
       {"farther box", {0, 1.5f, 0}, 1, 0, "Untagged", 100 * 0.25f * dt},
       {"heavy box", {-1, 0, 0}, 2, 0, "Untagged", 100 * 0.5f * dt / 2},
       {"outside", {0, 0, 3}, 1, 0, "Untagged", 0},
-      {"breakable without Breakable", {0, -1, 0}, 1, Weapon::kBreakableObjectLayer, "Untagged", 0},
+      {"breakable without Breakable",
+       {0, -1, 0},
+       1,
+       Breakable::breakableObjectLayer,
+       "Untagged",
+       0},
       {"pane without BreakableSurface", {0, 0, -1}, 1, 0, "Glass", 0},
       {"ragdoll", {0.7f, 0.7f, 0}, 1, 0, "Ragdoll", 0},
-      {"rigid glass", {-0.7f, 0.7f, 0}, 1, Weapon::kRigidGlassLayer, "Untagged", 0},
+      {"rigid glass", {-0.7f, 0.7f, 0}, 1, RigidGlass::RigidGlassLayer, "Untagged", 0},
   };
   std::vector<engine::RigidBody*> bodies;
   for (const Case& k : cases)

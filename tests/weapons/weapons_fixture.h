@@ -22,6 +22,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "weapons/input_controller.h"
@@ -107,7 +108,7 @@ class WeaponsFixture : public ::testing::Test {
     engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
     events = world.Spawn("EventSystem")->AddComponent<engine::EventSystem>();
     canvasObject = world.Spawn("Canvas");
-    canvasObject->SetLayer(InputController::kInterfaceLayer);
+    canvasObject->SetLayer(engine::kInterfaceLayer);
     canvasObject->AddComponent<engine::RectTransform>();
     canvasObject->AddComponent<engine::Canvas>()->scaleMode =
         engine::Canvas::ScaleMode::ConstantPixelSize;
@@ -137,7 +138,7 @@ class WeaponsFixture : public ::testing::Test {
 
   engine::SceneObject* Element(const std::string& name, engine::Rect px) {
     engine::SceneObject* o = world.Spawn(name, canvasObject);
-    o->SetLayer(InputController::kInterfaceLayer);
+    o->SetLayer(engine::kInterfaceLayer);
     auto* rt = o->AddComponent<engine::RectTransform>();
     rt->anchorMin = rt->anchorMax = {0, 0};
     rt->pivot = {0, 0};
