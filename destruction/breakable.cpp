@@ -29,7 +29,7 @@ namespace Brakkon {
 namespace {
 
 void ShakeCamera(float magnitude) {
-  if (platform::CameraShaker* shaker = platform::CameraShaker::Instance())
+  if (platform::CameraShaker* shaker = platform::CameraShaker::instance.Get())
     shaker->ShakeOnce(magnitude / 400.0f, 10.0f, 0.5f, 0.5f);
 }
 

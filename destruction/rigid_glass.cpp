@@ -86,7 +86,7 @@ void RigidGlass::ShatterGlass() {
   broken = true;
   engine::SceneObject& pane = GetSceneObject();
   engine::Transform& transform = GetTransform();
-  if (AudioController* audio = AudioController::Controller)
+  if (AudioController* audio = AudioController::Controller.Get())
     audio->PlaySound(breakSound, 1, 1, false);
 
   if (engine::ParticleSystem* effect = glassShatter.Get()) {
@@ -117,7 +117,7 @@ void RigidGlass::ShatterGlass() {
   }
 
   // The first space pane: the room is open.
-  if (AudioController* audio = AudioController::Controller) audio->OpenSpaceSound();
+  if (AudioController* audio = AudioController::Controller.Get()) audio->OpenSpaceSound();
   RoomController::OxygenRemoved = true;
   if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) GetEngine().Destroy(body);
   // Stands in for the gravity controller's zero modifier and overwriteGravity until that
@@ -174,7 +174,7 @@ void RigidGlass::ShakeCamera(float magnitude) {
   // The shaker sits on the main camera or on the rig above it.
   if (engine::Camera* camera = engine::Camera::Main())
     shaker = camera->GetSceneObject().GetComponentInParent<platform::CameraShaker>();
-  if (!shaker) shaker = platform::CameraShaker::Instance();
+  if (!shaker) shaker = platform::CameraShaker::instance.Get();
   if (shaker) shaker->ShakeOnce(magnitude, 10.0f, 0.5f, 0.5f);
 }
 
