@@ -16,7 +16,7 @@
 #include "engine/storage/settings_store.h"
 #include "engine/window/window_system.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 Application::Application(const Options& options) : _options(options) {}
 
@@ -116,4 +116,4 @@ int Application::Run() {
   return 0;
 }
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

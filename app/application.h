@@ -11,7 +11,7 @@ class Engine;
 class Resources;
 }  // namespace engine
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 class ScriptRunner;
 class ParticlePhysicsBridge;
@@ -34,4 +34,4 @@ class Application {
   ScriptRunner* _script = nullptr;
 };
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

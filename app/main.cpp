@@ -2,8 +2,8 @@
 #include "app/options.h"
 
 int main(int argc, char** argv) {
-  brakkon::app::Options options;
-  if (auto exitCode = brakkon::app::ParseOptions(argc, argv, options)) return *exitCode;
-  brakkon::app::Application app(options);
+  Brakkon::app::Options options;
+  if (auto exitCode = Brakkon::app::ParseOptions(argc, argv, options)) return *exitCode;
+  Brakkon::app::Application app(options);
   return app.Run();
 }

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Brakkon: a touch-driven physics sandbox. Pick a room and wreck it."};
@@ -43,4 +43,4 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   return std::nullopt;
 }
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

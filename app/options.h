@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 struct Options {
   bool headless = false;
@@ -30,4 +30,4 @@ struct Options {
 /// leave with, after printing the reason.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options);
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

@@ -4,7 +4,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/particle_system.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 ParticlePhysicsBridge::ParticlePhysicsBridge() {
   engine::ParticleSystem::SetPhysics(this);
@@ -33,4 +33,4 @@ engine::Vec3 ParticlePhysicsBridge::Gravity() const {
   return engine::Physics::GetGravity();
 }
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

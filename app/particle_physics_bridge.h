@@ -3,7 +3,7 @@
 
 #include "engine/render/particle_physics.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 class ParticlePhysicsBridge final : public engine::ParticlePhysics {
  public:
@@ -18,4 +18,4 @@ class ParticlePhysicsBridge final : public engine::ParticlePhysics {
   engine::Vec3 Gravity() const override;
 };
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

@@ -22,7 +22,7 @@
 #include "world/room_controller.h"
 #include "world/world_types.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 void RegisterComponentTypes() {
   engine::ComponentTypes::Register<engine::Transform>();
@@ -109,4 +109,4 @@ engine::Vec2 ScreenSize() {
           static_cast<float>(engine::Screen::Height())};
 }
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

@@ -12,7 +12,7 @@ class Engine;
 
 #include "engine/math/vec.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 class ScriptRunner;
 
@@ -25,4 +25,4 @@ void AddScriptSteps(ScriptRunner& runner);
 /// The size of the picture in pixels (the window's, or the headless size).
 engine::Vec2 ScreenSize();
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

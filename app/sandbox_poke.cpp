@@ -11,7 +11,7 @@
 #include "engine/render/camera.h"
 #include "platform/camera_shake/camera_shaker.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 SandboxPoke::SandboxPoke() = default;
 SandboxPoke::~SandboxPoke() = default;
@@ -41,4 +41,4 @@ void SandboxPoke::Update() {
     shaker->ShakeOnce(1.5f, 8.0f, 0.05f, 0.5f);
 }
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

@@ -11,7 +11,7 @@ namespace engine {
 class AudioSource;
 }
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 class SandboxPoke final : public engine::Component {
   BRAKKON_COMPONENT(SandboxPoke)
@@ -37,4 +37,4 @@ class SandboxPoke final : public engine::Component {
   std::unique_ptr<engine::AudioSource> _source;
 };
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 using engine::ContentNode;
 using engine::Vec2;
@@ -161,4 +161,4 @@ void ScriptRunner::OnBeforeInput() {
   }
 }
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

@@ -20,7 +20,7 @@
 #include "engine/core/content_node.h"
 #include "engine/core/engine.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 class ScriptRunner;
 
@@ -69,4 +69,4 @@ class ScriptRunner final : public engine::EngineSystem {
   engine::Vec2 _pointer;
 };
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

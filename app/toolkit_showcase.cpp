@@ -7,7 +7,7 @@
 #include "engine/core/event_log.h"
 #include "engine/ui/ui_actions.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 ToolkitShowcase::ToolkitShowcase() = default;
 ToolkitShowcase::~ToolkitShowcase() = default;
@@ -44,4 +44,4 @@ void ToolkitShowcase::Say(const std::string& message) {
   engine::EventLog::Write("showcase", {{"status", message}});
 }
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

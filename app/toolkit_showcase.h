@@ -14,7 +14,7 @@ namespace engine {
 class AudioSource;
 }
 
-namespace brakkon::app {
+namespace Brakkon::app {
 
 class ToolkitShowcase final : public engine::Component {
   BRAKKON_COMPONENT(ToolkitShowcase)
@@ -46,4 +46,4 @@ class ToolkitShowcase final : public engine::Component {
   std::unique_ptr<engine::AudioSource> _source;
 };
 
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

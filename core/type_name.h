@@ -5,14 +5,12 @@
 
 #include <string_view>
 
-// Outside namespace Brakkon on purpose: compilers leave out the namespaces that enclose the
-// function itself when they print its template arguments.
-namespace brakkon_type_name_detail {
+// At global scope on purpose: compilers leave out the namespaces that enclose the function
+// itself when they print its template arguments.
 template <class T>
-std::string_view Signature() {
+std::string_view BrakkonTypeSignature() {
   return __PRETTY_FUNCTION__;
 }
-}  // namespace brakkon_type_name_detail
 
 namespace Brakkon {
 
@@ -24,7 +22,7 @@ std::string_view TypeFromSignature(std::string_view signature);
 
 template <class T>
 std::string_view QualifiedTypeName() {
-  return detail::TypeFromSignature(brakkon_type_name_detail::Signature<T>());
+  return detail::TypeFromSignature(::BrakkonTypeSignature<T>());
 }
 
 }  // namespace Brakkon

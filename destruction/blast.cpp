@@ -92,7 +92,7 @@ void ShakeMainCamera(float magnitude) {
   // The shaker sits on the main camera or on the rig above it.
   if (engine::Camera* camera = engine::Camera::Main())
     shaker = camera->GetSceneObject().GetComponentInParent<platform::CameraShaker>();
-  if (!shaker) shaker = platform::CameraShaker::Instance();
+  if (!shaker) shaker = platform::CameraShaker::instance.Get();
   if (shaker) shaker->ShakeOnce(magnitude, 10.0f, 0.5f, 0.5f);
 }
 

@@ -265,7 +265,7 @@ void BreakableSurface::OnCollisionEnter(const engine::Collision& collision) {
 // ---- Sounds ----
 
 void BreakableSurface::PlaySmashSound() {
-  AudioController* audio = AudioController::Controller;
+  AudioController* audio = AudioController::Controller.Get();
   if (!audio) return;
   const float mass = Mass();
   const engine::AudioClipHandle& clip = mass > 5      ? _smashSoundLarge
@@ -275,7 +275,7 @@ void BreakableSurface::PlaySmashSound() {
 }
 
 void BreakableSurface::PlayCollideSound(float volume) {
-  AudioController* audio = AudioController::Controller;
+  AudioController* audio = AudioController::Controller.Get();
   if (!audio || _collideSounds.empty()) return;
   const int pick = engine::Random::Global().Range(0, static_cast<int>(_collideSounds.size()));
   audio->PlaySound(_collideSounds[static_cast<size_t>(pick)], 1, volume, false);

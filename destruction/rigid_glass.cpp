@@ -85,7 +85,7 @@ void RigidGlass::ShatterGlass() {
   broken = true;
   engine::SceneObject& pane = GetSceneObject();
   engine::Transform& transform = GetTransform();
-  if (AudioController* audio = AudioController::Controller)
+  if (AudioController* audio = AudioController::Controller.Get())
     audio->PlaySound(breakSound, 1, 1, false);
 
   if (engine::ParticleSystem* effect = glassShatter.Get()) {
@@ -116,7 +116,7 @@ void RigidGlass::ShatterGlass() {
   }
 
   // The first space pane: the room is open.
-  if (AudioController* audio = AudioController::Controller) audio->OpenSpaceSound();
+  if (AudioController* audio = AudioController::Controller.Get()) audio->OpenSpaceSound();
   RoomController::OxygenRemoved = true;
   if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) GetEngine().Destroy(body);
   // Stands in for the gravity controller's zero modifier and overwriteGravity until that

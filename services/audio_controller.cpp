@@ -29,9 +29,7 @@ std::string_view ClipName(const engine::AudioClipHandle& clip) {
 
 AudioController::AudioController() = default;
 
-AudioController::~AudioController() {
-  if (Controller == this) Controller = nullptr;
-}
+AudioController::~AudioController() = default;
 
 void AudioController::Awake() {
   Controller = this;
@@ -39,7 +37,7 @@ void AudioController::Awake() {
 }
 
 void AudioController::OnDestroy() {
-  if (Controller == this) Controller = nullptr;
+  if (Controller.Get() == this) Controller = nullptr;
   _sources.clear();
   _button.reset();
 }

@@ -53,7 +53,7 @@ class AudioController : public engine::Component {
  public:
   /// The instance every caller uses: set when a controller is created (the last one created
   /// wins). Cleared when that controller is destroyed, so it never points at a dead one.
-  static inline AudioController* Controller = nullptr;
+  static inline engine::Ref<AudioController> Controller;
 
   /// Sounds PlaySound has started since the last late step.
   static int SoundsForFrame() { return _soundsForFrame; }

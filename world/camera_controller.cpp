@@ -66,7 +66,7 @@ platform::CameraShaker* CameraController::Shaker() const {
   }
   if (auto* shaker = GetSceneObject().GetComponentInChildren<platform::CameraShaker>(true))
     return shaker;
-  return platform::CameraShaker::Instance();
+  return platform::CameraShaker::instance.Get();
 }
 
 void CameraController::HandleLocation(engine::Vec3 position, engine::Quat rotation,

@@ -80,7 +80,7 @@ void RoomController::ResetRoom() {
   if (!roomTemplate) return;
 
   // 1. The standard mixer mood.
-  if (AudioController* audio = AudioController::Controller) audio->SetDefaultSound();
+  if (AudioController* audio = AudioController::Controller.Get()) audio->SetDefaultSound();
   // 2. Every pooled effect and bullet disappears, in use or not.
   if (ObjectPoolManager::instanceExists()) ObjectPoolManager::instance->DeactivateAll();
   // 3. Every weapon instance is destroyed.

@@ -1122,7 +1122,7 @@ Bounds PhysicsWorld::GetBounds(ColliderHandle collider) const {
   }
   btVector3 lo, hi;
   c->built.shape->getAabb(t, lo, hi);
-  return {FromBt(lo), FromBt(hi)};
+  return Bounds::FromMinMax(FromBt(lo), FromBt(hi));
 }
 
 // ---------------------------------------------------------------------------------------

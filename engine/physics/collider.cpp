@@ -31,8 +31,7 @@ Bounds Collider::GetBounds() const {
   if (!_system) return {};
   _system->FlushPending();
   if (_handle.Empty()) return {};
-  const physics::Bounds b = _system->World().GetBounds(_handle);
-  return Bounds::FromMinMax(b.min, b.max);
+  return _system->World().GetBounds(_handle);
 }
 
 Vec3 Collider::ClosestPointOnBounds(const Vec3& point) const {

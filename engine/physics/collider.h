@@ -10,8 +10,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/math/bounds.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/bounds.h"
 
 namespace engine {
 

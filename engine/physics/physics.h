@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/math/ray.h"
 #include "engine/math/vec.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/ray.h"
 
 namespace engine {
 

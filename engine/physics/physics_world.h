@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/math/bounds.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
 #include "engine/physics/physics_types.h"
@@ -100,16 +101,14 @@ struct JointDesc {
   float breakTorque = kInfinity;  ///< N·m
 };
 
+/// A query's hit in handles, for this layer and the physics components only: everything
+/// above them sees engine::RaycastHit (physics.h), which Physics fills from this one.
 struct RayHit {
   ColliderHandle collider;
   BodyHandle body;  ///< empty for a static collider
   Vec3 point;
   Vec3 normal;
   float distance = 0.0f;
-};
-
-struct Bounds {
-  Vec3 min, max;
 };
 
 /// One contact point of a touching pair, as seen from the pair's collider `a`.

@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/mat4.h"
-#include "engine/render/ray.h"
+#include "engine/math/ray.h"
 
 namespace engine {
 

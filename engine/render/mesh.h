@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/bounds.h"
 #include "engine/math/vec.h"
-#include "engine/render/bounds.h"
 
 namespace engine {
 

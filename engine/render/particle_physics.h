@@ -10,6 +10,8 @@ namespace engine {
 
 class SceneObject;
 
+/// What a particle needs of a hit (the render module sits below physics, so it cannot see
+/// engine::RaycastHit); the application's bridge fills it from a RaycastHit.
 struct ParticleHit {
   Vec3 point;
   Vec3 normal;                    // out of the struck surface

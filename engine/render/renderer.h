@@ -4,7 +4,7 @@
 // it.
 
 #include "engine/core/component.h"
-#include "engine/render/bounds.h"
+#include "engine/math/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/render_fields.h"
 

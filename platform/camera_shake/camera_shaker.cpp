@@ -15,11 +15,6 @@ std::vector<CameraShaker*>& Enabled() {
 
 }  // namespace
 
-CameraShaker* CameraShaker::Instance() {
-  auto& list = Enabled();
-  return list.empty() ? nullptr : list.back();
-}
-
 void CameraShaker::Awake() {
   if (!restFromStartPlacement) return;
   const engine::Transform& t = GetTransform();
@@ -31,10 +26,13 @@ void CameraShaker::OnEnable() {
   auto& list = Enabled();
   std::erase(list, this);
   list.push_back(this);
+  instance = this;
 }
 
 void CameraShaker::OnDisable() {
-  std::erase(Enabled(), this);
+  auto& list = Enabled();
+  std::erase(list, this);
+  instance = list.empty() ? nullptr : list.back();
 }
 
 CameraShakeInstance& CameraShaker::ShakeOnce(float magnitude, float roughness, float fadeInSeconds,

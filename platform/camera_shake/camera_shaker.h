@@ -17,8 +17,9 @@ class CameraShaker final : public engine::Component {
   BRAKKON_COMPONENT(CameraShaker)
 
  public:
-  /// The shaker most recently enabled (the scene's camera); nullptr when none is.
-  static CameraShaker* Instance();
+  /// The shaker most recently enabled (the scene's camera); empty when none is. When it is
+  /// disabled, the one enabled before it (if any) takes its place.
+  static inline engine::Ref<CameraShaker> instance;
 
   /// Strength of a shake of magnitude 1 on position (m) and rotation (degrees), per axis.
   engine::Vec3 defaultPositionInfluence{0.15f, 0.15f, 0.15f};

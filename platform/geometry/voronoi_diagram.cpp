@@ -6,7 +6,7 @@
 
 #include <boost/polygon/voronoi.hpp>
 
-namespace Brakkon::platform {
+namespace platform {
 namespace {
 
 using BoostPoint = boost::polygon::point_data<int32_t>;
@@ -192,4 +192,4 @@ void VoronoiDiagram::ClipToCell(std::span<const engine::Vec2> polygon, int index
     out.push_back(ToVec2(p));
 }
 
-}  // namespace Brakkon::platform
+}  // namespace platform

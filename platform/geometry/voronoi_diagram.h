@@ -13,7 +13,7 @@
 
 #include "engine/math/vec.h"
 
-namespace Brakkon::platform {
+namespace platform {
 
 /// One edge of a Voronoi cell: a segment between two Voronoi vertices, or a ray from a
 /// vertex out to infinity.
@@ -68,4 +68,4 @@ class VoronoiDiagram {
   std::string _error;
 };
 
-}  // namespace Brakkon::platform
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include "engine/render/screen.h"
 #include "engine/testing/test_world.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 namespace {
 
 using engine::Vec2;
@@ -91,4 +91,4 @@ TEST(ScriptTest, TapOnAWorldPointLandsWhereTheCameraSeesIt) {
 }
 
 }  // namespace
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

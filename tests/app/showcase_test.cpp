@@ -15,7 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
-namespace brakkon::app {
+namespace Brakkon::app {
 namespace {
 
 using engine::SceneObject;
@@ -108,4 +108,4 @@ TEST_F(ShowcaseTest, EveryLanguageLineHasAllItsGlyphs) {
 }
 
 }  // namespace
-}  // namespace brakkon::app
+}  // namespace Brakkon::app

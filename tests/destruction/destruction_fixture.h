@@ -104,7 +104,7 @@ class DestructionTest : public ::testing::Test {
 
   engine::testing::TestWorld world{0.02};
   // Particle collisions through physics ray casts, as the program connects them.
-  brakkon::app::ParticlePhysicsBridge particlePhysics;
+  Brakkon::app::ParticlePhysicsBridge particlePhysics;
   std::vector<MaterialEvent> events;
 
  private:

@@ -111,7 +111,7 @@ class AudioControllerTest : public ::testing::Test {
 };
 
 TEST_F(AudioControllerTest, CreationMakesTheInstanceAndItsSourcesFromContent) {
-  EXPECT_EQ(AudioController::Controller, controller);
+  EXPECT_EQ(AudioController::Controller.Get(), controller);
   ASSERT_EQ(controller->SourceCount(), 3);
   EXPECT_EQ(controller->Source(1)->Group(), Device().Mixer().FindGroup("Impacts"));
   EXPECT_EQ(controller->Source(2)->Group(), Device().Mixer().FindGroup("Weapons"));
@@ -120,10 +120,10 @@ TEST_F(AudioControllerTest, CreationMakesTheInstanceAndItsSourcesFromContent) {
 
   // The last one created wins; a destroyed controller is no longer handed out.
   AudioController* second = Spawn();
-  EXPECT_EQ(AudioController::Controller, second);
+  EXPECT_EQ(AudioController::Controller.Get(), second);
   world->Destroy(second->GetSceneObject());
   world.Step();
-  EXPECT_EQ(AudioController::Controller, nullptr);
+  EXPECT_EQ(AudioController::Controller.Get(), nullptr);
 }
 
 TEST_F(AudioControllerTest, FiveLowPrioritySoundsPerFrameWhileWeaponSoundsAlwaysPlay) {

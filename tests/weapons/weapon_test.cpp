@@ -112,7 +112,7 @@ TEST_F(WeaponTest, ExplodingTwicePlaysOneEffectOneSoundAndOneBlast) {
   SceneObject* audioObject = world.Spawn("Audio");
   audioObject->AddComponent<AudioController>();
   world.Step();
-  ASSERT_NE(AudioController::Controller, nullptr);
+  ASSERT_NE(AudioController::Controller.Get(), nullptr);
 
   engine::RigidBody* box = Box("box", {10, 1, 0});
   world.Step();

@@ -613,7 +613,7 @@ TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   }
 
   // The room was opened to space: the reset brings the normal mood back at once.
-  ASSERT_NE(AudioController::Controller, nullptr);
+  ASSERT_NE(AudioController::Controller.Get(), nullptr);
   ASSERT_NE(sound, nullptr);
   AudioController::Controller->OpenSpaceSound();
   world.Simulate(2.5);

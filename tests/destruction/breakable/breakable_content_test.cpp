@@ -33,7 +33,7 @@ class RoomBreakablesTest : public BreakableTest {
  protected:
   RoomBreakablesTest() {
     // The whole game's types: the room holds every kind of object.
-    brakkon::app::RegisterComponentTypes();
+    Brakkon::app::RegisterComponentTypes();
     engine::Physics::SetGravity({0, -9.81f, 0});
     std::string audioError;
     EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;

@@ -20,7 +20,7 @@ class GlassContent : public GlassTest {};
 
 TEST_F(GlassContent, TemplatesLoad) {
   // The whole game's types: the room holds every kind of object.
-  brakkon::app::RegisterComponentTypes();
+  Brakkon::app::RegisterComponentTypes();
   engine::Resources& resources = world.UseAssets();
   for (const char* path :
        {"Props/Glass/FracturingPane", "Props/Glass/ThickGlass", "Effects/GlassShatter",

@@ -33,7 +33,7 @@ class BlastReachTest : public ::testing::Test {
  protected:
   BlastReachTest() : world(1.0 / 60.0) {
     static bool registered = [] {
-      brakkon::app::RegisterComponentTypes();
+      Brakkon::app::RegisterComponentTypes();
       return true;
     }();
     (void)registered;

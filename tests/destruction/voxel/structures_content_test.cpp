@@ -26,7 +26,7 @@ class StructuresContent : public test::DestructionTest {
  protected:
   StructuresContent() {
     static bool registered = [] {
-      brakkon::app::RegisterComponentTypes();
+      Brakkon::app::RegisterComponentTypes();
       return true;
     }();
     (void)registered;

@@ -34,7 +34,7 @@ using engine::Vec3;
 
 TEST_F(DestructionTest, VoxelWallsPicture) {
   static bool registered = [] {
-    brakkon::app::RegisterComponentTypes();
+    Brakkon::app::RegisterComponentTypes();
     return true;
   }();
   (void)registered;

@@ -79,11 +79,11 @@ class CameraShakerTest : public ::testing::Test {
 };
 
 TEST_F(CameraShakerTest, IsTheSharedInstanceWhileEnabled) {
-  EXPECT_EQ(CameraShaker::Instance(), shaker);
+  EXPECT_EQ(CameraShaker::instance.Get(), shaker);
   shaker->SetEnabled(false);
-  EXPECT_EQ(CameraShaker::Instance(), nullptr);
+  EXPECT_EQ(CameraShaker::instance.Get(), nullptr);
   shaker->SetEnabled(true);
-  EXPECT_EQ(CameraShaker::Instance(), shaker);
+  EXPECT_EQ(CameraShaker::instance.Get(), shaker);
 }
 
 TEST_F(CameraShakerTest, OneShakeMovesTheCameraLocallyAndEnds) {

@@ -8,7 +8,7 @@
 
 #include "engine/core/random.h"
 
-namespace Brakkon::platform {
+namespace platform {
 namespace {
 
 using engine::Vec2;
@@ -160,4 +160,4 @@ TEST(VoronoiDiagram, ClippedCellsKeepTheInputWindingAndTileThePolygon) {
 }
 
 }  // namespace
-}  // namespace Brakkon::platform
+}  // namespace platform

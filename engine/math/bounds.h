@@ -1,6 +1,8 @@
 #pragma once
 // Axis-aligned bounding boxes, in world or local space as each user says.
 
+#include <cmath>
+
 #include "engine/math/mat4.h"
 #include "engine/math/vec.h"
 
