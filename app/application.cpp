@@ -88,7 +88,7 @@ int Application::Run() {
   int frames = 0;
   while (!_engine->QuitRequested()) {
     double seconds = _options.frameSeconds;
-    if (!_options.headless) {
+    if (!_options.headless && !_options.fixedFrameTime) {
       const auto now = Clock::now();
       seconds = std::chrono::duration<double>(now - last).count();
       last = now;

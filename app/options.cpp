@@ -25,13 +25,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(160, 16384));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 16384));
-  cli.add_option("--frame-time", o.frameSeconds, "Seconds per frame in headless runs")
-      ->check(CLI::Range(0.001, 1.0));
+  CLI::Option* frameTime =
+      cli.add_option("--frame-time", o.frameSeconds,
+                     "Seconds per frame (headless runs; windowed runs too when given)")
+          ->check(CLI::Range(0.001, 1.0));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  o.fixedFrameTime = frameTime->count() > 0;
   if (!o.screenshot.empty() && o.frames == 0) {
     std::fprintf(stderr, "--screenshot needs --frames N: the picture is taken at frame N\n");
     return 2;

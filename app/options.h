@@ -24,6 +24,8 @@ struct Options {
   int height = 720;
   /// Real seconds per frame in headless runs (fixed, so runs replay exactly).
   double frameSeconds = 1.0 / 60.0;
+  /// --frame-time was given: a windowed run steps by frameSeconds too (replayable pictures).
+  bool fixedFrameTime = false;
 };
 
 /// Parses the command line. On a bad command line (or --help) returns the exit code to

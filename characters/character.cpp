@@ -71,6 +71,19 @@ void Character::Awake() {
   CollectBelow(GetTransform(), held, segmentedParts);
   _joints.clear();
   CollectBelow(GetTransform(), held, _joints);
+  _head = nullptr;
+  float highest = -1e30f;
+  for (const engine::Ref<engine::RigidBody>& r : _ragdollRigidbodies) {
+    const engine::RigidBody* body = r.Get();
+    if (!body || &body->GetSceneObject() == &GetSceneObject()) continue;
+    engine::Transform& part = body->GetTransform();
+    const float height = GetTransform().InverseTransformPoint(part.GetPosition()).y;
+    if (height > highest) {
+      highest = height;
+      _head = &part;
+    }
+  }
+  _canStand = true;
   const std::string& path = GetSceneObject().Path();
   if (!_data)
     engine::Log::Warning(engine::Log::Join("Character '", path,
@@ -213,7 +226,8 @@ void Character::TurnToRagdoll(float force, const engine::Vec3& position, float d
   StopAllRoutines();
   if (!wasRagdoll)
     engine::EventLog::Write("character_ragdoll", {{"character", GetSceneObject().GetName()}});
-  if (_currentHp >= 0.001f && _getUpAfterFallingDown) StartRoutine(GetUpIfStationary());
+  if (_currentHp >= 0.001f && _getUpAfterFallingDown && _canStand)
+    StartRoutine(GetUpIfStationary());
 }
 
 bool Character::AnyBodyMoving() const {
@@ -230,7 +244,7 @@ engine::Routine Character::GetUpIfStationary() {
   // stand on (a change of gravity drops it again anyway).
   while (AnyBodyMoving() || _harpooned || !(engine::Physics::GetGravity().y < -kGravityEpsilon))
     co_await engine::WaitSeconds(kWaitCheckRigidbodySleep);
-  if (_currentHp >= 0.001f) {
+  if (_currentHp >= 0.001f && _canStand) {
     engine::EventLog::Write("character_getup", {{"character", GetSceneObject().GetName()}});
     if (platform::RagdollGetUp* getUp = _getUp.Get()) getUp->SetRagdolled(false);
   }
@@ -347,9 +361,22 @@ void Character::BreakableCharacterJoint() {
   }
 }
 
+bool Character::CarriesWeight(const engine::Transform& part) const {
+  const engine::Transform* head = _head.Get();
+  if (!head) return false;
+  if (head->IsChildOf(part)) return true;  // the spine, the chest, the neck or the head
+  // Up from the part to the chain that holds the head: an arm joins it above the hips, a leg
+  // at the hips (the part of the chain right below the root).
+  const engine::Transform* joint = part.GetParent();
+  while (joint && !head->IsChildOf(*joint))
+    joint = joint->GetParent();
+  return !joint || joint == &GetTransform() || joint->GetParent() == &GetTransform();
+}
+
 void Character::DetachLimb(CharacterComponent& limb) {
   engine::Transform& part = limb.GetTransform();
   if (!part.IsChildOf(GetTransform())) return;
+  const bool carriedWeight = CarriesWeight(part);
   part.SetParent(GetTransform().GetParent(), true);
   std::vector<engine::RigidBody*> bodies;
   part.GetSceneObject().GetComponentsInChildren(bodies, true);
@@ -369,6 +396,14 @@ void Character::DetachLimb(CharacterComponent& limb) {
   std::erase_if(_joints, gone);
   engine::EventLog::Write("limb_torn_off", {{"character", GetSceneObject().GetName()},
                                             {"limb", part.GetSceneObject().GetName()}});
+  if (carriedWeight) {
+    // Nothing left to stand on: down for good (a pending get-up is called off).
+    _canStand = false;
+    if (!_ragdoll)
+      TurnToRagdoll();
+    else
+      StopAllRoutines();
+  }
 }
 
 void Character::EarthquakeCheck() {

@@ -153,9 +153,19 @@ class Character : public engine::Component {
   void Update() override;
   void LateUpdate() override;
 
+  /// False once the dummy has lost a limb it stands on (between its hips and head, or a leg):
+  /// it lies where it fell and never gets up again.
+  bool CanStand() const { return _canStand; }
+
  private:
   bool InGetUpState() const;
   bool AnyBodyMoving() const;
+  /// Whether `part` (a body part still on the character) carries the dummy when it stands:
+  /// it holds the head up, or it is a leg.
+  bool CarriesWeight(const engine::Transform& part) const;
+  /// The body part highest above the root when the dummy is created (its head).
+  engine::Ref<engine::Transform> _head;
+  bool _canStand = true;
 
   int _idDummyIdle = -1, _idOffset = -1, _idXHit = -1, _idYHit = -1, _idZHit = -1;
   int _idEarthquake = -1;

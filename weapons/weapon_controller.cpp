@@ -85,6 +85,7 @@ void WeaponController::FireWeapon(const engine::RaycastHit& hit) {
   // Every request that gets this far is a new firing, even one refused below.
   Weapon::IncrementDamageId();
   if ((SelectedWeaponCurrentAmmo <= 0 || _reloading) && !unlimited) {
+    PlayEmptyClick();
     _Reload();
     return;
   }
@@ -102,6 +103,17 @@ void WeaponController::FireWeapon(const engine::RaycastHit& hit) {
       DefaultUseWeapon(hit);
       break;
   }
+}
+
+void WeaponController::PlayEmptyClick() {
+  if (emptyClick && AudioController::Controller)
+    AudioController::Controller->PlaySound(emptyClick, 2, 1, false);
+}
+
+bool WeaponController::RefusedByInstanceLimit() {
+  if (!InstanceLimitReached()) return false;
+  PlayEmptyClick();
+  return true;
 }
 
 bool WeaponController::InstanceLimitReached() {
@@ -126,7 +138,7 @@ Weapon* WeaponController::CreateInstance() {
 }
 
 void WeaponController::DefaultUseWeapon(const engine::RaycastHit& hit) {
-  if (InstanceLimitReached()) return;
+  if (RefusedByInstanceLimit()) return;
   if (!CreateInstance()) return;
   InitialiseAndUseWeapon(hit);
 }
@@ -155,14 +167,14 @@ void WeaponController::HoldToUseWeapon(const engine::RaycastHit& hit) {
 }
 
 void WeaponController::RemoteUseWeapon(const engine::RaycastHit& hit) {
-  if (InstanceLimitReached()) return;
+  if (RefusedByInstanceLimit()) return;
   InitialiseAndNoUseWeapon(hit);
   if (Weapon* charge = InstantiatedWeapon()) _activeRemoteWeaponsInScene.emplace_back(charge);
 }
 
 void WeaponController::ControllableWeapon(const engine::RaycastHit& hit) {
   if (ActiveWeapon()->weaponType != Weapon::WeaponType::CONTROLLABLE) return;
-  if (InstanceLimitReached()) return;
+  if (RefusedByInstanceLimit()) return;
   InitialiseAndNoUseWeapon(hit);
   onWeaponSelectedZoomE.Raise(true);
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_clip_field.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
@@ -59,6 +61,9 @@ class WeaponController : public engine::Component {
   /// The name of the catalogue's weapon selected when the scene starts, so that a player's
   /// first tap fires (scene data; empty: none).
   std::string startingWeapon;
+  /// Played when a tap is refused: an empty magazine, a reload, the instance limit (scene
+  /// data; may be empty).
+  engine::AudioClipHandle emptyClick;
   /// A shared result buffer for sphere-overlap queries that must not allocate (the attractor
   /// and the black hole); its length bounds how many colliders one such query reports.
   std::vector<engine::Collider*> Colliders;
@@ -78,6 +83,7 @@ class WeaponController : public engine::Component {
     f("_weapons", &WeaponController::_weapons);
     f("collidersLength", &WeaponController::collidersLength);
     f("startingWeapon", &WeaponController::startingWeapon);
+    f("emptyClick", &WeaponController::emptyClick);
   }
 
   /// The selected weapon template (never an instance), or nullptr.
@@ -134,6 +140,9 @@ class WeaponController : public engine::Component {
   engine::Routine _DetonateRemoteWeapon();
   /// True when the selected template may not have another live instance now.
   bool InstanceLimitReached();
+  /// InstanceLimitReached, and the refused tap's click when it is.
+  bool RefusedByInstanceLimit();
+  void PlayEmptyClick();
   /// A copy of the selected template, named like it, recorded as the current instance.
   Weapon* CreateInstance();
 

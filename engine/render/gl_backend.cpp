@@ -340,8 +340,11 @@ class GlBackend final : public RenderBackend {
     glUseProgram(_compositeProgram.Id());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _colorTex);
+    if (frame.hdr) glGenerateMipmap(GL_TEXTURE_2D);  // the mean colour, for the exposure
     glUniform1i(_compositeProgram.Loc("uScene"), 0);
     glUniform1i(_compositeProgram.Loc("uHdr"), frame.hdr ? 1 : 0);
+    glUniform1f(_compositeProgram.Loc("uSceneLod"),
+                std::floor(std::log2(static_cast<float>(std::max(_targetW, _targetH)))));
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++_stats.drawCalls;
@@ -399,7 +402,10 @@ class GlBackend final : public RenderBackend {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
     else
       glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Mip levels (made each frame for HDR) give the composite the picture's mean colour; the
+    // picture itself is read from level 0.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    hdr ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -282,6 +282,16 @@ in vec2 vUV;
 out vec4 fragColor;
 uniform sampler2D uScene;
 uniform int uHdr;
+uniform float uSceneLod;  // the mip level of one texel: the picture's mean colour
+// A normal room's mean brightness; a brighter picture (a flash) is exposed down towards it,
+// partly, so that it still reads brighter than before but keeps its shapes and colours.
+const float kKeyBrightness = 0.45;
+const float kAdaptation = 0.8;
+float Luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+float Exposure() {
+  float mean = Luminance(textureLod(uScene, vec2(0.5), uSceneLod).rgb);
+  return mean > kKeyBrightness ? pow(kKeyBrightness / mean, kAdaptation) : 1.0;
+}
 vec3 SoftClip(vec3 c) {
   // Identity below 0.8, then a smooth shoulder towards 1: bright colours stay saturated.
   vec3 over = max(c - 0.8, 0.0);
@@ -292,8 +302,8 @@ vec3 EncodeSrgb(vec3 c) {
   return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
 void main() {
-  vec3 c = texture(uScene, vUV).rgb;
-  if (uHdr != 0) c = SoftClip(c);
+  vec3 c = textureLod(uScene, vUV, 0.0).rgb;
+  if (uHdr != 0) c = SoftClip(c * Exposure());
   fragColor = vec4(EncodeSrgb(c), 1.0);
 }
 )";

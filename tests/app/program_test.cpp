@@ -105,7 +105,8 @@ struct LoggedEvent {
   std::string name;  // a breakable's name or a character's
   bool explosive = false;
   long frame = -1;
-  int holes = -1;  // a bullet hole's count of holes
+  int holes = -1;    // a bullet hole's count of holes
+  std::string clip;  // a sound's clip
 };
 
 std::vector<LoggedEvent> ReadLog(const std::string& path) {
@@ -135,6 +136,7 @@ std::vector<LoggedEvent> ReadLog(const std::string& path) {
     e.frame = frame.empty() ? -1 : std::stol(frame);
     const std::string holes = field(line, "holes");
     e.holes = holes.empty() ? -1 : std::stoi(holes);
+    e.clip = field(line, "clip");
     events.push_back(e);
   }
   return events;
@@ -296,6 +298,26 @@ TEST(ProgramTest, TheFirstTapFiresThePistol) {
   size_t at = 0;
   ASSERT_NE(FindAfter(events, at, "weapon_selected", "Pistol"), nullptr);
   ASSERT_NE(FindAfter(events, at, "weapon_fired", "Pistol"), nullptr);
+}
+
+// A tap the weapon refuses (the bow's one arrow is reloading) answers with the empty click.
+TEST(ProgramTest, ARefusedTapPlaysTheEmptyClick) {
+  const std::vector<LoggedEvent> events = RunRoomScript("refused", 8, R"([
+      {"at": 0.3, "do": "select_weapon", "name": "Bow"},
+      {"at": 0.5, "do": "tap", "world": [0.0, 2.0, 4.99]},
+      {"at": 0.7, "do": "tap", "world": [0.0, 2.0, 4.99]},
+      {"at": 1.0, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  size_t at = 0;
+  ASSERT_NE(FindAfter(events, at, "weapon_fired", "Bow"), nullptr);
+  ASSERT_NE(FindAfter(events, at, "reload_started"), nullptr);
+  int clicks = 0, fired = 0;
+  for (; at < events.size(); ++at) {
+    clicks += events[at].event == "sound" && events[at].clip == "empty_click";
+    fired += events[at].event == "weapon_fired";
+  }
+  EXPECT_EQ(fired, 0) << "the second tap is refused";
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
