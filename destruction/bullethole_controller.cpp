@@ -1,5 +1,7 @@
 #include "destruction/bullethole_controller.h"
 
+#include "ui/ui_buttons.h"
+
 #include "destruction/bullet_hole_atlas.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
@@ -36,11 +38,14 @@ void BulletholeController::Start() {
 }
 
 void BulletholeController::OnEnable() {
-  // The interface buttons connect here: subscribe ResetRoom to UIResetButton::onResetButtonE
-  // and SelectRoom to UIRoomButton::onRoomSelectedE (and unsubscribe in OnDisable).
+  UIResetButton::onResetButtonE.Subscribe(this, &BulletholeController::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Subscribe(this, &BulletholeController::SelectRoom);
 }
 
-void BulletholeController::OnDisable() {}
+void BulletholeController::OnDisable() {
+  UIResetButton::onResetButtonE.Unsubscribe(this, &BulletholeController::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Unsubscribe(this, &BulletholeController::SelectRoom);
+}
 
 void BulletholeController::OnDestroy() {
   if (Instance.Get() == this) Instance = nullptr;
