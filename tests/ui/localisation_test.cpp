@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
@@ -68,6 +70,27 @@ TEST(LanguageNamesTest, MatchExactly) {
   EXPECT_FALSE(Quillmoor::LanguageNamed("english"));
   EXPECT_TRUE(Quillmoor::IsRightToLeft(LANGUAGE::Hebrew));
   EXPECT_FALSE(Quillmoor::IsRightToLeft(LANGUAGE::Thai));
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped language has a text for every key of the English table.
+TEST(ShippedLanguagesTest, EveryTableTranslatesEveryInterfaceText) {
+  engine::testing::TestWorld world;
+  world.UseAssets();
+  auto* controller = world.Spawn("Localisation")->AddComponent<LocalisationController>();
+  std::vector<std::string> keys = {"Play",       "Settings", "Reset",    "Rooms", "Detonate",
+                                   "Explosives", "Guns",     "Advanced", "Misc",  "Controllables",
+                                   "Graphics",   "SoundOn",  "SoundOff", "Exit",  "Gravity"};
+  for (int i = 0; i < Quillmoor::kLanguageCount; ++i) {
+    const auto language = static_cast<LANGUAGE>(i);
+    ASSERT_TRUE(controller->SetLocalisation(language)) << Quillmoor::NameOf(language);
+    for (const std::string& key : keys)
+      EXPECT_TRUE(controller->HasText(key)) << Quillmoor::NameOf(language) << " lacks " << key;
+  }
+  controller->SetLocalisation(LANGUAGE::English);
 }
 
 }  // namespace

@@ -30,10 +30,10 @@
 #include "services/object_pool_manager.h"
 #include "services/poolable.h"
 #include "services/service_types.h"
+#include "ui/ui_types.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
-#include "ui/ui_types.h"
 #include "world/camera_controller.h"
 #include "world/room.h"
 #include "world/room_boundary.h"
@@ -543,6 +543,7 @@ class RoomSceneTest : public RoomTest {
     for (engine::Button* b : buttons)
       if (b->GetSceneObject().GetName() == button) {
         b->Press();
+        world.Step();  // buttons a press has just shown start listening next frame
         return;
       }
     FAIL() << "no active HUD button named " << button;
@@ -614,8 +615,9 @@ TEST_F(RoomSceneTest, TheDefaultRoomIsFurnishedAndSettlesInsideItsWalls) {
 
 TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   world.Step();
+  // A second press of a group closes its panel: Pistol is picked from the open Guns panel.
   for (const char* name : {"Rocket", "Bow", "Pistol"}) {
-    Press(name == std::string("Rocket") ? "Explosives" : "Guns");
+    if (name != std::string("Pistol")) Press(name == std::string("Rocket") ? "Explosives" : "Guns");
     Press(name);
     ASSERT_NE(WeaponController::Instance->ActiveWeapon(), nullptr);
     EXPECT_EQ(WeaponController::Instance->ActiveWeapon()->GetSceneObject().GetName(), name);
