@@ -15,6 +15,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
 #include "engine/window/window_system.h"
+#include "services/localisation_controller.h"
 
 namespace Brakkon::app {
 
@@ -77,6 +78,11 @@ bool Application::Start() {
     engine::Log::Error("no scene named '" + scene + "' in " + root.string() + "/Scenes/build.json");
     return false;
   }
+  if (!_options.language.empty())
+    Quillmoor::LocalisationController::startLanguage = Quillmoor::LanguageNamed(_options.language);
+  _engine->GetScenes().onSceneLoadedE.Subscribe([](engine::Scene& loaded) {
+    engine::EventLog::Write("scene_loaded", {{"name", std::string_view(loaded.GetName())}});
+  });
   engine::Log::Info("Starting scene '" + scene + "'");
   return _engine->GetScenes().LoadSceneNow(scene);
 }

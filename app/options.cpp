@@ -22,6 +22,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--script", o.script, "Run the steps of this JSON script")
       ->check(CLI::ExistingFile);
   cli.add_option("--log-events", o.eventLog, "Write one JSON line per game event to this file");
+  cli.add_option("--language", o.language, "Language to start in (English, Japanese, Arabic, ...)")
+      ->check(CLI::IsMember({"Arabic", "Chinese", "Dutch", "English", "French", "Filipino",
+                             "German", "Hebrew", "Indonesian", "Italian", "Japanese", "Korean",
+                             "Malay", "Polish", "Portuguese", "Russian", "Spanish", "Swedish",
+                             "Thai", "Turkish"}));
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(160, 16384));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 16384));

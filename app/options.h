@@ -19,6 +19,8 @@ struct Options {
   std::string screenshot;
   std::string script;
   std::string eventLog;
+  /// The language to start in (a name of the language list); empty: the stored one.
+  std::string language;
   bool fullscreen = false;
   int width = 1280;
   int height = 720;

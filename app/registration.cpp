@@ -2,6 +2,7 @@
 
 #include "app/sandbox_poke.h"
 #include "app/script.h"
+#include "app/script_ui_target.h"
 #include "app/toolkit_showcase.h"
 #include "characters/character_types.h"
 #include "destruction/destruction_types.h"
@@ -17,6 +18,8 @@
 #include "engine/window/window_system.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/service_types.h"
+#include "ui/ui_buttons.h"
+#include "ui/ui_types.h"
 #include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
 #include "world/room_controller.h"
@@ -36,6 +39,7 @@ void RegisterComponentTypes() {
   Brakkon::RegisterCharacterTypes();
   Brakkon::RegisterWeaponTypes();
   Brakkon::RegisterWorldTypes();
+  Brakkon::RegisterUiTypes();
   engine::ComponentTypes::Register<SandboxPoke>();
   engine::ComponentTypes::Register<ToolkitShowcase>();
   ToolkitShowcase::RegisterActions();
@@ -73,6 +77,7 @@ std::string AddSystems(engine::Engine& engine, const Options& options,
 }
 
 void AddScriptSteps(ScriptRunner& runner) {
+  AddUiScriptSteps(runner);
   // {"do": "select_weapon", "name": "Rocket"}: selects a weapon of the weapon controller's
   // catalogue by its template name.
   runner.AddKind(
@@ -97,8 +102,8 @@ void AddScriptSteps(ScriptRunner& runner) {
   runner.AddKind("reset",
                  {[](const engine::ContentNode&) { return std::string(); },
                   [](ScriptRunner&, const engine::ContentNode&) {
-                    if (Brakkon::RoomController* rooms = Brakkon::RoomController::instance.Get())
-                      rooms->ResetRoom();
+                    if (Brakkon::RoomController::instance)
+                      Brakkon::UIResetButton::onResetButtonE.Raise();
                     else
                       engine::Log::Error("reset: there is no room in this scene");
                   }});

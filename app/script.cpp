@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include "app/script_ui_target.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/event_log.h"
@@ -18,6 +20,8 @@ struct ScriptRunner::Document {
 namespace {
 
 std::string CheckPoint(const ContentNode& step) {
+  if (const ContentNode ui = step.Find("ui"); ui.Exists())
+    return ui.IsString() ? "" : "\"ui\" must be the name of an interface element";
   if (const ContentNode world = step.Find("world"); world.Exists()) {
     if (!world.IsArray() || world.Size() != 3)
       return "\"world\" must be a point [x, y, z] in metres";
@@ -85,6 +89,12 @@ void ScriptRunner::AddKind(std::string name, ScriptStepKind kind) {
 
 Vec2 ScriptRunner::PointOf(const ContentNode& step) const {
   const Vec2 size = _screenSize();
+  if (const ContentNode ui = step.Find("ui"); ui.Exists()) {
+    if (auto centre = UiElementCentre(*ui.AsString())) return *centre;
+    engine::Log::Error("script: no interface element named '" + *ui.AsString() +
+                       "' on screen; tapping the centre");
+    return size * 0.5f;
+  }
   if (const ContentNode world = step.Find("world"); world.Exists()) {
     const engine::Vec3 point{static_cast<float>(*world.At(0).AsNumber()),
                              static_cast<float>(*world.At(1).AsNumber()),

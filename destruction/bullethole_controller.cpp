@@ -1,5 +1,7 @@
 #include "destruction/bullethole_controller.h"
 
+#include "ui/ui_buttons.h"
+
 #include "destruction/bullet_hole_atlas.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
@@ -36,14 +38,14 @@ void BulletholeController::Start() {
   }
 }
 
-// The reset and room buttons raise events of their own once the interface exists; until
-// then the room controller's reset (which both of them lead to) clears the holes.
 void BulletholeController::OnEnable() {
-  RoomController::onResetRoomE.Subscribe(this, &BulletholeController::ResetRoom);
+  UIResetButton::onResetButtonE.Subscribe(this, &BulletholeController::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Subscribe(this, &BulletholeController::SelectRoom);
 }
 
 void BulletholeController::OnDisable() {
-  RoomController::onResetRoomE.Unsubscribe(this, &BulletholeController::ResetRoom);
+  UIResetButton::onResetButtonE.Unsubscribe(this, &BulletholeController::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Unsubscribe(this, &BulletholeController::SelectRoom);
 }
 
 void BulletholeController::OnDestroy() {

@@ -1,7 +1,7 @@
 #include "destruction/global_glass_shatter.h"
 
 #include "engine/render/particle_system.h"
-#include "world/room_controller.h"
+#include "ui/ui_buttons.h"
 
 namespace Brakkon {
 
@@ -9,14 +9,14 @@ void GlobalGlassShatter::Awake() {
   _glassShatter = GetComponent<engine::ParticleSystem>();
 }
 
-// The reset and room buttons raise events of their own once the interface exists; until
-// then the room controller's reset (which both of them lead to) clears the burst.
 void GlobalGlassShatter::OnEnable() {
-  RoomController::onResetRoomE.Subscribe(this, &GlobalGlassShatter::ResetRoom);
+  UIResetButton::onResetButtonE.Subscribe(this, &GlobalGlassShatter::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Subscribe(this, &GlobalGlassShatter::SelectRoom);
 }
 
 void GlobalGlassShatter::OnDisable() {
-  RoomController::onResetRoomE.Unsubscribe(this, &GlobalGlassShatter::ResetRoom);
+  UIResetButton::onResetButtonE.Unsubscribe(this, &GlobalGlassShatter::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Unsubscribe(this, &GlobalGlassShatter::SelectRoom);
 }
 
 void GlobalGlassShatter::ResetRoom() {

@@ -1,5 +1,7 @@
 #include "services/audio_controller.h"
 
+#include "ui/ui_buttons.h"
+
 #include "world/room_controller.h"
 
 #include <algorithm>
@@ -75,14 +77,15 @@ engine::AudioDevice* AudioController::Device() const {
 }
 
 void AudioController::OnEnable() {
-  // UIButtonAudio.onAudioModifiedE -> ToggleMute connects here once the audio button exists.
+  UIButtonAudio::onAudioModifiedE.Subscribe(this, &AudioController::ToggleMute);
   ObjectProperties::onMaterialCollisionE.Subscribe(this, &AudioController::PlayMaterialSound);
-  // UIButton.onUIButtonPressedE -> PlayButtonSound connects here once the plain button base
-  // exists.
+  ::UIButton::onUIButtonPressedE.Subscribe(this, &AudioController::PlayButtonSound);
   RoomController::onResetRoomE.Subscribe(this, &AudioController::StopSounds);
 }
 
 void AudioController::OnDisable() {
+  UIButtonAudio::onAudioModifiedE.Unsubscribe(this, &AudioController::ToggleMute);
+  ::UIButton::onUIButtonPressedE.Unsubscribe(this, &AudioController::PlayButtonSound);
   RoomController::onResetRoomE.Unsubscribe(this, &AudioController::StopSounds);
   ObjectProperties::onMaterialCollisionE.Unsubscribe(this, &AudioController::PlayMaterialSound);
 }

@@ -1,5 +1,7 @@
 #include "weapons/input_controller.h"
 
+#include "ui/game_ui.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -41,11 +43,12 @@ void InputController::Awake() {
 }
 
 void InputController::OnEnable() {
-  // The HUD's joystick panel (GameUI.onJoystickE -> SetControls) connects here.
+  GameUI::onJoystickE.Subscribe(this, &InputController::SetControls);
   JoystickShoot::onJoystickShoot.Subscribe(this, &InputController::SetJoystickShoot);
 }
 
 void InputController::OnDisable() {
+  GameUI::onJoystickE.Unsubscribe(this, &InputController::SetControls);
   JoystickShoot::onJoystickShoot.Unsubscribe(this, &InputController::SetJoystickShoot);
 }
 

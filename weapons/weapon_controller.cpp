@@ -1,5 +1,7 @@
 #include "weapons/weapon_controller.h"
 
+#include "ui/ui_weapon_buttons.h"
+
 #include <algorithm>
 #include <string>
 
@@ -39,12 +41,14 @@ void WeaponController::Start() {
 
 void WeaponController::OnEnable() {
   Weapon::onWeaponRemovedE.Subscribe(this, &WeaponController::RemoveWeapon);
-  // The HUD's weapon buttons (UIButtonWeapon.onWeaponSelectedE -> SelectWeapon) and its
-  // detonate button (UIButtonDetonate.onDetonationInvokedE -> DetonateRemoteWeapon) connect
-  // here; until then selection and detonation are driven by calling them directly.
+  UIButtonWeapon::onWeaponSelectedE.Subscribe(this, &WeaponController::SelectWeapon);
+  UIButtonDetonate::onDetonationInvokedE.Subscribe(this, &WeaponController::DetonateRemoteWeapon);
 }
 
 void WeaponController::OnDisable() {
+  UIButtonWeapon::onWeaponSelectedE.Unsubscribe(this, &WeaponController::SelectWeapon);
+  UIButtonDetonate::onDetonationInvokedE.Unsubscribe(this,
+                                                     &WeaponController::DetonateRemoteWeapon);
   Weapon::onWeaponRemovedE.Unsubscribe(this, &WeaponController::RemoveWeapon);
 }
 

@@ -12,6 +12,8 @@
 #include "weapons/input_controller.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
+#include "ui/game_ui.h"
+#include "ui/joystick.h"
 
 namespace Brakkon {
 
@@ -34,10 +36,12 @@ void CameraController::Awake() {
 void CameraController::OnEnable() {
   Room::onRoomCameraE.Subscribe(this, &CameraController::HandleLocation);
   RoomController::onResetRoomE.Subscribe(this, &CameraController::StopShake);
-  // GameUI.onWeaponZoomE -> CameraZoom connects here once the HUD exists; until then the
-  // weapon controller's selection event drives the zoom directly (remove that stand-in when
-  // the HUD's event is connected, or every scoped selection would zoom twice).
-  WeaponController::onWeaponSelectedZoomE.Subscribe(this, &CameraController::OnWeaponSelectedZoom);
+  // Scenes without the HUD zoom on the weapon controller's selection event instead.
+  if (GameUI::instance)
+    GameUI::onWeaponZoomE.Subscribe(this, &CameraController::CameraZoom);
+  else
+    WeaponController::onWeaponSelectedZoomE.Subscribe(this,
+                                                      &CameraController::OnWeaponSelectedZoom);
 }
 
 void CameraController::OnDisable() {
@@ -45,6 +49,7 @@ void CameraController::OnDisable() {
   RoomController::onResetRoomE.Unsubscribe(this, &CameraController::StopShake);
   WeaponController::onWeaponSelectedZoomE.Unsubscribe(this,
                                                       &CameraController::OnWeaponSelectedZoom);
+  GameUI::onWeaponZoomE.Unsubscribe(this, &CameraController::CameraZoom);
 }
 
 void CameraController::OnWeaponSelectedZoom(bool value) {
@@ -152,8 +157,7 @@ void CameraController::Turn(engine::Vec2 stick, float deltaTime, float timeScale
 
 void CameraController::Update() {
   if (!CanTurn()) return;
-  // The HUD's movement stick (Joystick._movementDir) connects here once the HUD exists.
-  const engine::Vec2 stick{0.0f, 0.0f};
+  const engine::Vec2 stick{Joystick::_movementDir.x, Joystick::_movementDir.y};
   const engine::Clock& clock = GetEngine().GetClock();
   Turn(stick, clock.DeltaTime(), clock.TimeScale());
 }

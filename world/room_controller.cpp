@@ -12,14 +12,16 @@
 #include "services/object_pool_manager.h"
 #include "weapons/weapon_controller.h"
 #include "world/room.h"
+#include "ui/fade_transition.h"
+#include "ui/ui_buttons.h"
 
 namespace Brakkon {
 
 void RoomController::Awake() {
   instance = this;
   OxygenRemoved = false;
-  // The scene fade-in (FadeTransition.Instance) starts here once the menus exist; without
-  // it the room is shown at once.
+  // The scene fades in from black (without the fade the room is shown at once).
+  if (FadeTransition* fade = FadeTransition::Instance.Get()) fade->StartFade();
   if (engine::SceneObject* roomTemplate = RoomTemplate(_defaultRoom))
     _spawnedActiveRoom = SpawnRoom(*roomTemplate);
   _activeRoom = _defaultRoom;
@@ -27,12 +29,14 @@ void RoomController::Awake() {
 }
 
 void RoomController::OnEnable() {
-  // UIResetButton.onResetButtonE -> ResetRoom and UIRoomButton.onRoomSelectedE ->
-  // SetActiveRoom connect here once the interface buttons exist; until then the scene's
-  // buttons call ResetRoom through their onClick.
+  UIResetButton::onResetButtonE.Subscribe(this, &RoomController::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Subscribe(this, &RoomController::SetActiveRoom);
 }
 
-void RoomController::OnDisable() {}
+void RoomController::OnDisable() {
+  UIResetButton::onResetButtonE.Unsubscribe(this, &RoomController::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Unsubscribe(this, &RoomController::SetActiveRoom);
+}
 
 void RoomController::OnDestroy() {
   if (instance.Get() == this) instance = nullptr;

@@ -2,16 +2,20 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "ui/ui_buttons.h"
 #include "world/room_controller.h"
 
 namespace Brakkon {
 
 void ClearOnReset::OnEnable() {
-  // UIResetButton.onResetButtonE -> ResetRoom and UIRoomButton.onRoomSelectedE -> SelectRoom
-  // connect here once the interface buttons exist (and disconnect in OnDisable).
+  UIResetButton::onResetButtonE.Subscribe(this, &ClearOnReset::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Subscribe(this, &ClearOnReset::SelectRoom);
 }
 
-void ClearOnReset::OnDisable() {}
+void ClearOnReset::OnDisable() {
+  UIResetButton::onResetButtonE.Unsubscribe(this, &ClearOnReset::ResetRoom);
+  UIRoomButton::onRoomSelectedE.Unsubscribe(this, &ClearOnReset::SelectRoom);
+}
 
 void ClearOnReset::ResetRoom() {
   GetEngine().Destroy(GetSceneObject());

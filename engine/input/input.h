@@ -21,7 +21,11 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key : uint8_t { Left, Right, Up, Down, A, D, W, E, S, Space, Escape, Count };
+enum class Key : uint8_t {
+  Left, Right, Up, Down, A, D, W, E, S, Space, Escape,
+  R, Num1, Num2, Num3, Num4, Num5,
+  Count
+};
 
 class Input {
  public:

@@ -46,11 +46,16 @@ Brightness Shoot(const std::string& name, const std::string& steps, int frame) {
   const std::string script = stem + ".json", picture = stem + ".png";
   std::ofstream(script) << steps;
   std::filesystem::remove(picture);
+  // A fresh data folder each run: the graphics level a first start picks must be the same
+  // for every picture, and tests must not touch the player's own settings.
+  const std::string data = stem + "_data";
+  std::filesystem::remove_all(data);
   const std::string command =
       std::string("xvfb-run -a -s '-screen 0 1280x720x24' env ") +
       "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 " + BRAKKON_PROGRAM +
-      " --scene Brakkon --seed 1 --frame-time 0.0166667 --script " + script + " --frames " +
-      std::to_string(frame) + " --screenshot " + picture + " > /dev/null 2>&1";
+      " --scene Brakkon --seed 1 --frame-time 0.0166667 --data-dir " + data + " --script " +
+      script + " --frames " + std::to_string(frame) + " --screenshot " + picture +
+      " > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return Measure(picture);
 }

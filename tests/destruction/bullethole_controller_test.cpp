@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "destruction/bullet_hole_atlas.h"
@@ -12,7 +13,9 @@
 #include "engine/core/random.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "ui/ui_buttons.h"
 #include "world/room_controller.h"
+#include "world/room_data.h"
 
 namespace Brakkon::test {
 namespace {
@@ -193,22 +196,31 @@ TEST_F(Bulletholes, LogsEachHole) {
   EXPECT_NE(lines[0].find("\"bullet_hole\""), std::string::npos) << lines[0];
 }
 
-// Reset and room change both end in the room controller's reset: the holes of the room
-// that is thrown away must not stay on the fresh copy's walls (nor in memory).
-TEST_F(Bulletholes, TheRoomsResetClearsEveryHole) {
-  for (int i = 0; i < 3; ++i)
-    controller->SpawnBullethole({static_cast<float>(i), 0, 0}, Quat::Identity());
-  ASSERT_EQ(controller->HoleCount(), 3);
-  RoomController::onResetRoomE.Raise();
-  EXPECT_EQ(controller->HoleCount(), 0);
-  EXPECT_TRUE(controller->triangles.empty());
-  controller->SpawnBullethole({0, 0, 0}, Quat::Identity());
-  EXPECT_EQ(controller->triangles.front(), 0) << "the next hole starts the mesh afresh";
+// The reset and room buttons both clear the holes: the room that is thrown away must not
+// leave its holes on the fresh copy's walls (nor in memory).
+TEST_F(Bulletholes, TheResetAndRoomButtonsClearEveryHole) {
+  const RoomData room;
+  struct Case {
+    const char* what;
+    std::function<void()> press;
+  };
+  for (const Case& c : {Case{"reset", [] { UIResetButton::onResetButtonE.Raise(); }},
+                        Case{"room", [&] { UIRoomButton::onRoomSelectedE.Raise(room); }}}) {
+    for (int i = 0; i < 3; ++i)
+      controller->SpawnBullethole({static_cast<float>(i), 0, 0}, Quat::Identity());
+    ASSERT_EQ(controller->HoleCount(), 3) << c.what;
+    c.press();
+    EXPECT_EQ(controller->HoleCount(), 0) << c.what;
+    EXPECT_TRUE(controller->triangles.empty()) << c.what;
+    controller->SpawnBullethole({0, 0, 0}, Quat::Identity());
+    EXPECT_EQ(controller->triangles.front(), 0) << c.what << ": the next hole starts afresh";
+    c.press();
+  }
 
   // A controller that has gone no longer listens.
   world->Destroy(object);
   world.Step(1);
-  RoomController::onResetRoomE.Raise();
+  UIResetButton::onResetButtonE.Raise();
 }
 
 TEST(BulletHoleAtlasPictures, FourDistinctPicturesDarkAtTheCentre) {

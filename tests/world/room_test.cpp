@@ -30,6 +30,7 @@
 #include "services/object_pool_manager.h"
 #include "services/poolable.h"
 #include "services/service_types.h"
+#include "ui/ui_types.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
@@ -120,6 +121,7 @@ void RegisterTypes() {
     RegisterDestructionTypes();
     engine::ComponentTypes::Register<engine::Animator>();
     RegisterCharacterTypes();
+    RegisterUiTypes();
     RegisterWeaponTypes();
     RegisterWorldTypes();
     engine::ComponentTypes::Register<StandInWeapon>();
@@ -532,12 +534,19 @@ class RoomSceneTest : public RoomTest {
     const std::string error = engine::Resources::Get().BuildScene("Scenes/Brakkon");
     EXPECT_EQ(error, "");
   }
+  // Presses the HUD's button named `button` (weapon buttons by their weapon's name).
   void Press(const std::string& button) {
-    SceneObject* buttons = world->FindObject("Buttons");
-    ASSERT_NE(buttons, nullptr);
-    SceneObject* object = buttons->Find(button);
-    ASSERT_NE(object, nullptr) << button;
-    object->GetComponent<engine::Button>()->Press();
+    SceneObject* hud = world->FindObject("HUD");
+    ASSERT_NE(hud, nullptr);
+    std::vector<engine::Button*> buttons;
+    hud->GetComponentsInChildren(buttons);
+    for (engine::Button* b : buttons)
+      if (b->GetSceneObject().GetName() == button) {
+        b->Press();
+        world.Step();  // buttons a press has just shown start listening next frame
+        return;
+      }
+    FAIL() << "no active HUD button named " << button;
   }
   engine::AudioSystem* sound = nullptr;
 };
@@ -606,8 +615,10 @@ TEST_F(RoomSceneTest, TheDefaultRoomIsFurnishedAndSettlesInsideItsWalls) {
 
 TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   world.Step();
+  // A second press of a group closes its panel: Pistol is picked from the open Guns panel.
   for (const char* name : {"Rocket", "Bow", "Pistol"}) {
-    Press(std::string(name) + " Button");
+    if (name != std::string("Pistol")) Press(name == std::string("Rocket") ? "Explosives" : "Guns");
+    Press(name);
     ASSERT_NE(WeaponController::Instance->ActiveWeapon(), nullptr);
     EXPECT_EQ(WeaponController::Instance->ActiveWeapon()->GetSceneObject().GetName(), name);
   }
@@ -622,7 +633,7 @@ TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   engine::Ref<SceneObject> before = RoomController::instance->SpawnedActiveRoom();
   int resets = 0;
   auto s = RoomController::onResetRoomE.Subscribe([&] { ++resets; });
-  Press("Reset Button");
+  Press("Reset");
   EXPECT_EQ(sound->Device().Mixer().CurrentSnapshot(), AudioController::Controller->standard);
   RoomController::onResetRoomE.Unsubscribe(s);
   world.Step();

@@ -1,6 +1,7 @@
 // Fracturing panes: the slab mesh, the pane built from its scale, the Voronoi shards, the
 // collision rule and the glass burst.
 
+#include "ui/ui_buttons.h"
 #include "destruction/breakable_surface.h"
 
 #include <gtest/gtest.h>
@@ -395,7 +396,14 @@ TEST_F(GlassTest, TheSharedBurstIsClearedOnAReset) {
   pane->Break(pane->GetTransform().GetPosition(), {}, 0, 0, false);
   world.Step();
   ASSERT_GT(burst->ParticleCount(), 0);
-  RoomController::onResetRoomE.Raise();
+  UIResetButton::onResetButtonE.Raise();
+  EXPECT_EQ(burst->ParticleCount(), 0);
+  pane = MakePane({2, 1, 0.02f});
+  world.Step();
+  pane->Break(pane->GetTransform().GetPosition(), {}, 0, 0, false);
+  world.Step();
+  ASSERT_GT(burst->ParticleCount(), 0);
+  UIRoomButton::onRoomSelectedE.Raise(RoomData{"Rooms/Default"});
   EXPECT_EQ(burst->ParticleCount(), 0);
 }
 
