@@ -22,6 +22,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--script", o.script, "Run the steps of this JSON script")
       ->check(CLI::ExistingFile);
   cli.add_option("--log-events", o.eventLog, "Write one JSON line per game event to this file");
+  cli.add_option("--frame-times", o.frameTimes,
+                 "Write each frame's CPU time by engine section (microseconds) to this CSV "
+                 "file, and a summary at the end");
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(160, 16384));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 16384));

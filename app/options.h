@@ -19,6 +19,8 @@ struct Options {
   std::string screenshot;
   std::string script;
   std::string eventLog;
+  /// CSV file for the CPU time of every frame, by engine section (empty: not measured).
+  std::string frameTimes;
   bool fullscreen = false;
   int width = 1280;
   int height = 720;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -427,6 +428,7 @@ void PhysicsSystem::OnPhysicsStep(float dt) {
   BuildJoints();
   _world->Step(dt);
   WriteBack();
+  TimedSection timed(FrameSection::Contacts);
   DispatchJointBreaks();
   DispatchPairs();
 }
