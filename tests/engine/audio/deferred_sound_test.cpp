@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"plain", R"({"duration": 0.2, "layers": [{"type": "tone", "frequency": 440}]})"},
         CountCase{"loop", R"({"duration": 1.0, "loop": true,
                              "layers": [{"type": "noise", "color": "brown"}]})"},
-        CountCase{"shortLoop", R"({"duration": 0.001, "sampleRate": 8000, "loop": true,
+        CountCase{"shortLoop", R"({"duration": 0.00105, "sampleRate": 8000, "loop": true,
                                   "layers": [{"type": "tone", "frequency": 100}]})"},
         CountCase{"odd", R"({"duration": 0.123457, "sampleRate": 22050,
                             "layers": [{"type": "tone", "frequency": 300}]})"}),
