@@ -4,7 +4,11 @@
 // percentile and median frame, each section's share of the run, the reset frames, and as
 // its last line `mayhem worst frame ms: W` (the figure the budget of 8 ms is about).
 //
-//   build/brakkon_mayhem_bench [--cpu N] [--keep DIR]
+//   build/brakkon_mayhem_bench [--cpu N] [--keep DIR] [--script FILE]
+//
+// With --script bench/mayhem/reset_script.json it resets the intact room twice a second
+// instead (the reset frames' line is then the cost of resetting an untouched room; in the
+// mayhem every reset replaces a wrecked one).
 #include <sched.h>
 
 #include <algorithm>
@@ -52,10 +56,12 @@ struct Row {
 int main(int argc, char** argv) {
   int cpu = -1;
   std::string keep;
+  std::string script = BRAKKON_MAYHEM_SCRIPT;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--cpu") cpu = std::atoi(argv[i + 1]);
     if (flag == "--keep") keep = argv[i + 1];
+    if (flag == "--script") script = argv[i + 1];
   }
   const int pinned = PinToOneCore(cpu);
   std::printf("pinned to core %d\n", pinned);
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
   options.seed = 1;
   options.assetsDir = BRAKKON_ASSETS;
   options.dataDir = (dir / "data").string();
-  options.script = BRAKKON_MAYHEM_SCRIPT;
+  options.script = script;
   options.eventLog = (dir / "events.jsonl").string();
   options.frameTimes = (dir / "frames.csv").string();
   {
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
               all.p99Ms, all.medianMs);
   std::printf("reset frames:    worst %.3f ms, median %.3f ms (%zu resets)\n", reset.worstMs,
               reset.medianMs, reset.frames);
+  std::printf("reset worst frame ms: %.3f\n", reset.worstMs);
   std::printf("other frames:    worst %.3f ms, p99 %.3f ms\n", other.worstMs, other.p99Ms);
   std::printf("share of the run's CPU time by section:\n");
   for (size_t i = 2; i < names.size(); ++i)
