@@ -1,9 +1,11 @@
 #include "app/application.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "app/frame_times.h"
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
 #include "app/script.h"
@@ -24,6 +26,7 @@ Application::Application(const Options& options) : _options(options) {}
 Application::~Application() {
   // Scenes go before the content cache and the systems they talk to.
   _engine.reset();
+  _frameTimes.reset();
   _particlePhysics.reset();
   engine::Resources::SetCurrent(nullptr);
   _resources.reset();
@@ -66,6 +69,16 @@ bool Application::Start() {
     _script = _engine->AddSystem(std::move(runner));
   }
 
+  if (!_options.frameTimes.empty()) {
+    auto recorder = std::make_unique<FrameTimesRecorder>();
+    std::string error;
+    if (!recorder->Open(_options.frameTimes, error)) {
+      engine::Log::Error(error);
+      return false;
+    }
+    _frameTimes = std::move(recorder);
+  }
+
   _resources = std::make_unique<engine::Resources>(*_engine, root);
   engine::Resources::SetCurrent(_resources.get());
   if (std::string error = _resources->RegisterScenes(); !error.empty()) {
@@ -103,8 +116,10 @@ int Application::Run() {
     auto* window = _engine->GetSystem<engine::WindowSystem>();
     if (lastFrame && window && !_options.screenshot.empty())
       window->RequestScreenshot(_options.screenshot);
+    if (_frameTimes) _frameTimes->BeginFrame();
     _engine->Frame(seconds);
     ++frames;
+    if (_frameTimes) _frameTimes->EndFrame(static_cast<uint64_t>(frames));
     if (lastFrame && window && !_options.screenshot.empty()) {
       if (!window->ScreenshotError().empty()) {
         engine::Log::Error("screenshot: " + window->ScreenshotError());
@@ -117,6 +132,16 @@ int Application::Run() {
     if (_options.headless && _options.frames == 0 && _script && _script->Finished()) break;
   }
   engine::Log::Info(engine::Log::Join("Stopped after ", frames, " frames"));
+  if (_frameTimes) {
+    const FrameTimeSummary s = _frameTimes->Summary();
+    const bool written = _frameTimes->Close();
+    std::printf("frame times: %zu frames, worst %.3f ms, p99 %.3f ms, median %.3f ms\n", s.frames,
+                s.worstMs, s.p99Ms, s.medianMs);
+    if (!written) {
+      engine::Log::Error("the frame times file " + _options.frameTimes + " could not be written");
+      return 1;
+    }
+  }
   engine::SettingsStore& settings = engine::SettingsStore::Default();
   if (settings.IsDirty() && !settings.Save()) engine::Log::Error("the settings could not be saved");
   return 0;

@@ -15,6 +15,7 @@ namespace Brakkon::app {
 
 class ScriptRunner;
 class ParticlePhysicsBridge;
+class FrameTimesRecorder;
 
 class Application {
  public:
@@ -32,6 +33,7 @@ class Application {
   std::unique_ptr<engine::Resources> _resources;
   std::unique_ptr<ParticlePhysicsBridge> _particlePhysics;
   ScriptRunner* _script = nullptr;
+  std::unique_ptr<FrameTimesRecorder> _frameTimes;
 };
 
 }  // namespace Brakkon::app

@@ -27,6 +27,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                              "German", "Hebrew", "Indonesian", "Italian", "Japanese", "Korean",
                              "Malay", "Polish", "Portuguese", "Russian", "Spanish", "Swedish",
                              "Thai", "Turkish"}));
+  cli.add_option("--frame-times", o.frameTimes,
+                 "Write each frame's CPU time by engine section (microseconds) to this CSV "
+                 "file, and a summary at the end");
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(160, 16384));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 16384));

@@ -21,6 +21,8 @@ struct Options {
   std::string eventLog;
   /// The language to start in (a name of the language list); empty: the stored one.
   std::string language;
+  /// CSV file for the CPU time of every frame, by engine section (empty: not measured).
+  std::string frameTimes;
   bool fullscreen = false;
   int width = 1280;
   int height = 720;

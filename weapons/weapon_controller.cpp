@@ -228,8 +228,14 @@ void WeaponController::RemoveWeapon(Weapon* weapon) {
 }
 
 void WeaponController::RemoveAllWeapons() {
-  for (const engine::Ref<Weapon>& w : _activeWeaponsInScene)
-    if (Weapon* weapon = w.Get()) GetEngine().Destroy(weapon->GetSceneObject());
+  // Switched off at once, so that nothing in flight strikes the room of a reset in this
+  // frame's physics steps; deleted at the end of the frame.
+  for (const engine::Ref<Weapon>& w : _activeWeaponsInScene) {
+    if (Weapon* weapon = w.Get()) {
+      weapon->GetSceneObject().SetActive(false);
+      GetEngine().Destroy(weapon->GetSceneObject());
+    }
+  }
   _activeWeaponsInScene.clear();
   _activeRemoteWeaponsInScene.clear();
 }

@@ -8,6 +8,7 @@
 #include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/physics_system.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
 #include "weapons/weapon_controller.h"
@@ -78,6 +79,10 @@ engine::SceneObject* RoomController::SpawnRoom(const engine::SceneObject& roomTe
 }
 
 void RoomController::ResetRoom() {
+  // A second request in one frame is the same reset: the room is fresh already, and each
+  // further copy would stay in memory until the end of the frame.
+  const uint64_t frame = GetEngine().GetClock().FrameCount();
+  if (_resetFrame == frame && _resetRoom == _activeRoom.ResourcesLocation) return;
   // Refuse a room that cannot be created before anything is torn down, so that a broken
   // room file leaves the current room playable.
   engine::SceneObject* roomTemplate = RoomTemplate(_activeRoom);
@@ -91,10 +96,14 @@ void RoomController::ResetRoom() {
   if (WeaponController* weapons = WeaponController::Instance.Get()) weapons->RemoveAllWeapons();
   // 4. The id of the room being replaced.
   if (const Room* old = GetActiveRoom()) LastActiveRoomId = old->RoomId();
-  // 5. The old copy goes at the end of the frame; its objects exist until then.
-  if (engine::SceneObject* old = _spawnedActiveRoom.Get()) GetEngine().Destroy(*old);
+  // 5. The old copy stops acting now (no contact, trigger, routine or event of it reaches
+  // the fresh room, and the physics steps of this frame see only the fresh one); its
+  // objects are deleted at the end of the frame.
+  if (engine::SceneObject* old = _spawnedActiveRoom.Get()) RetireRoom(*old);
   // 6. A fresh copy, which places the camera as it is created.
   _spawnedActiveRoom = SpawnRoom(*roomTemplate);
+  _resetFrame = frame;
+  _resetRoom = _activeRoom.ResourcesLocation;
   // 7.
   if (const Room* fresh = GetActiveRoom()) ActiveRoomId = fresh->RoomId();
   engine::EventLog::Write(
@@ -106,6 +115,18 @@ void RoomController::ResetRoom() {
   GetCharacters();
   // 10.
   OxygenRemoved = false;
+}
+
+void RoomController::RetireRoom(engine::SceneObject& old) {
+  _retiredRoom = &old;
+  // Switched off as one tree: its bodies leave the physics world together instead of each
+  // one searching the world's pairs.
+  auto switchOff = [&old] { old.SetActive(false); };
+  if (engine::PhysicsSystem* physics = engine::PhysicsSystem::Current())
+    physics->RemoveTree(old, switchOff);
+  else
+    switchOff();
+  GetEngine().Destroy(old);
 }
 
 void RoomController::SetActiveRoom(const RoomData& room) {
@@ -132,8 +153,12 @@ void RoomController::GetCharacters() {
   roomCharacters.clear();
   std::vector<Character*> found;
   GetEngine().FindObjectsOfType(found, true);
-  for (Character* c : found)
+  const engine::SceneObject* retired = _retiredRoom.Get();
+  for (Character* c : found) {
+    // The room a reset has just switched off is gone for the game.
+    if (retired && c->GetTransform().IsChildOf(retired->GetTransform())) continue;
     roomCharacters.emplace_back(c);
+  }
 }
 
 }  // namespace Brakkon

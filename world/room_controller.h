@@ -34,8 +34,9 @@ class RoomController : public engine::Component {
   /// The scene's controller, set when it is created; empty once it has been destroyed.
   static inline engine::Ref<RoomController> instance;
   /// Raised by ResetRoom once the new room copy exists and the camera has been placed; the
-  /// old copy still exists until the end of the frame, the weapons are gone, OxygenRemoved
-  /// still holds its old value and roomCharacters has not been refreshed yet.
+  /// old copy is switched off and still exists until the end of the frame, the weapons are
+  /// gone, OxygenRemoved still holds its old value and roomCharacters has not been
+  /// refreshed yet.
   static inline engine::Event<> onResetRoomE;
   /// True after the space window has shattered; false at creation and after every reset.
   static inline bool OxygenRemoved = false;
@@ -44,12 +45,12 @@ class RoomController : public engine::Component {
   int32_t ActiveRoomId = 0;
   /// Id of the room the last reset replaced.
   int32_t LastActiveRoomId = 0;
-  /// The dummies found after the room was created or reset. Right after a reset this still
-  /// holds the old room's dummies, whose handles read empty from the next frame on.
+  /// The dummies found after the room was created or reset (the replaced room's left out).
   std::vector<engine::Ref<Character>> roomCharacters;
 
-  /// Re-creates the active room, in this order: default mixer mood, every pooled object
-  /// deactivated, every weapon instance removed, LastActiveRoomId, the spawned room
+  /// Re-creates the active room (a second call in the same frame for the same room is
+  /// merged with the first and does nothing), in this order: default mixer mood, every pooled
+  /// object deactivated, every weapon instance removed, LastActiveRoomId, the spawned room
   /// destroyed (at the end of the frame), a fresh copy created, ActiveRoomId, onResetRoomE,
   /// GetCharacters, OxygenRemoved cleared. A room whose template cannot be loaded, or has no
   /// Room on its root, is refused with a log line and changes nothing.
@@ -85,12 +86,20 @@ class RoomController : public engine::Component {
   /// A live copy of a room template, as a root of the active scene.
   engine::SceneObject* SpawnRoom(const engine::SceneObject& roomTemplate);
 
+  /// Switches a replaced room off at once and destroys it at the end of the frame.
+  void RetireRoom(engine::SceneObject& old);
+
   /// The room that a reset re-creates.
   RoomData _activeRoom;
   /// The room spawned when the scene starts (scene data).
   RoomData _defaultRoom{"Rooms/Default"};
   /// The live copy.
   engine::Ref<engine::SceneObject> _spawnedActiveRoom;
+  /// The copy the last reset replaced, until its destruction takes effect.
+  engine::Ref<engine::SceneObject> _retiredRoom;
+  /// Frame and room of the last reset, to merge further requests in that frame.
+  uint64_t _resetFrame = UINT64_MAX;
+  std::string _resetRoom;
 };
 
 }  // namespace Brakkon

@@ -5,6 +5,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -385,6 +386,7 @@ void Animator::CrossFade(std::string_view stateName, float durationSeconds, int 
 // ---- Evaluation ----
 
 void Animator::Update() {
+  TimedSection timed(FrameSection::Animation);
   const Clock& clock = GetEngine().GetClock();
   Evaluate(updateMode == AnimatorUpdateMode::UnscaledTime ? clock.UnscaledDeltaTime()
                                                           : clock.DeltaTime());

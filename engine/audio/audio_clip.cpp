@@ -22,13 +22,32 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, const int16_t*
   return std::make_shared<AudioClip>(std::move(name), std::move(data), sampleRate);
 }
 
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, size_t sampleCount, int sampleRate,
+                                               bool loopable,
+                                               std::function<std::vector<float>()> make) {
+  auto clip =
+      std::make_shared<AudioClip>(std::move(name), std::vector<float>{}, sampleRate, loopable);
+  clip->_deferredCount = sampleCount;
+  clip->_make = std::move(make);
+  return clip;
+}
+
+void AudioClip::Make() const {
+  std::function<std::vector<float>()> make = std::move(_make);
+  _make = nullptr;
+  _samples = make();
+  _samples.resize(_deferredCount, 0.0f);  // the length announced is the length played
+  for (float& s : _samples)
+    s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+}
+
 float AudioClip::Duration() const {
-  return static_cast<float>(_samples.size()) / static_cast<float>(_sampleRate);
+  return static_cast<float>(SampleCount()) / static_cast<float>(_sampleRate);
 }
 
 float AudioClip::Peak() const {
   float peak = 0;
-  for (float s : _samples)
+  for (float s : Samples())
     peak = std::max(peak, std::fabs(s));
   return peak;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -49,6 +50,7 @@ AudioSystem* AudioSystem::Current() {
 }
 
 void AudioSystem::OnLateFrame() {
+  TimedSection timed(FrameSection::Audio);
   _device->Update(Engine::Exists() ? Engine::Get().GetClock().UnscaledDeltaTime() : 0.0f);
 }
 

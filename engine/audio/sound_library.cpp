@@ -56,7 +56,8 @@ bool SoundLibrary::AddRecipe(const std::string& name, std::string_view json,
                              const std::string& sourceName, std::string& error) {
   const std::optional<SoundRecipe> recipe = ParseSoundRecipe(json, sourceName, error);
   if (!recipe) return false;
-  _clips[name] = SynthesizeSound(*recipe, name);
+  // Made when first played: a run without a sound device never synthesizes anything.
+  _clips[name] = DeferredSound(*recipe, name);
   return true;
 }
 

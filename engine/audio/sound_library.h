@@ -1,6 +1,7 @@
 #pragma once
 // The game's sounds by name: every recipe file of a folder (assets/Audio/<name>.json),
-// synthesized once at load. A broken recipe is reported and skipped; the others still load.
+// synthesized the first time each is played. A broken recipe is reported and skipped; the others
+// still load.
 
 #include <map>
 #include <string>

@@ -479,6 +479,22 @@ std::optional<SoundRecipe> ParseSoundRecipe(std::string_view json, const std::st
   return recipe;
 }
 
+size_t SynthesizedSampleCount(const SoundRecipe& recipe) {
+  const auto rate = static_cast<float>(recipe.sampleRate);
+  const auto total = static_cast<size_t>(std::lround(recipe.duration * rate));
+  if (recipe.loop && total > 8)
+    return total - std::min(total / 4, static_cast<size_t>(0.05f * rate));
+  return total;
+}
+
+std::shared_ptr<AudioClip> DeferredSound(const SoundRecipe& recipe, std::string name) {
+  return AudioClip::Deferred(name, SynthesizedSampleCount(recipe), recipe.sampleRate, recipe.loop,
+                             [recipe, name] {
+                               std::shared_ptr<AudioClip> made = SynthesizeSound(recipe, name);
+                               return made->Samples();
+                             });
+}
+
 std::shared_ptr<AudioClip> SynthesizeSound(const SoundRecipe& recipe, std::string name) {
   const auto rate = static_cast<float>(recipe.sampleRate);
   const auto total = static_cast<size_t>(std::lround(recipe.duration * rate));

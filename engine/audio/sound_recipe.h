@@ -97,5 +97,9 @@ std::optional<SoundRecipe> ParseSoundRecipe(std::string_view json, const std::st
 
 /// Renders a recipe into a clip. Deterministic: the same recipe gives the same samples.
 std::shared_ptr<AudioClip> SynthesizeSound(const SoundRecipe& recipe, std::string name);
+/// How many samples SynthesizeSound makes of `recipe`, without making them.
+size_t SynthesizedSampleCount(const SoundRecipe& recipe);
+/// A clip that synthesizes `recipe` the first time its samples are read.
+std::shared_ptr<AudioClip> DeferredSound(const SoundRecipe& recipe, std::string name);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/assert.h"
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -431,8 +432,11 @@ void Engine::Frame(double realSeconds) {
   _routines.SetClocks(c._frameCount, c._gameTime, c._unscaledTime);
 
   ForEachSystem([&](EngineSystem& s) { s.OnBeforeInput(); });
-  _input.BeginFrame();
-  ForEachSystem([&](EngineSystem& s) { s.OnBeginFrame(); });
+  {
+    TimedSection timed(FrameSection::Input);
+    _input.BeginFrame();
+    ForEachSystem([&](EngineSystem& s) { s.OnBeginFrame(); });
+  }
   RunPendingStarts();
 
   // Physics steps, as many as the game time that accrued allows.
@@ -444,8 +448,11 @@ void Engine::Frame(double realSeconds) {
     c._inFixedStep = true;
     _routines.SetClocks(c._frameCount, c._fixedTime, c._unscaledTime);
     ListRun(_fixed, &Component::_fixedSlot, [](Component& comp) { comp.FixedUpdate(); });
-    for (auto& s : _systems)
-      s->OnPhysicsStep(static_cast<float>(step));
+    {
+      TimedSection timed(FrameSection::Physics);
+      for (auto& s : _systems)
+        s->OnPhysicsStep(static_cast<float>(step));
+    }
     _routines.ResumeDue(WaitKind::PhysicsStep);
     c._inFixedStep = false;
     RunPendingStarts();
@@ -457,9 +464,16 @@ void Engine::Frame(double realSeconds) {
   _routines.ResumeDue(WaitKind::NextFrame);
   ListRun(_late, &Component::_lateSlot, [](Component& comp) { comp.LateUpdate(); });
   ForEachSystem([&](EngineSystem& s) { s.OnLateFrame(); });
-  ForEachSystem([&](EngineSystem& s) { s.OnDraw(); });
+  {
+    TimedSection timed(FrameSection::Draw);
+    ForEachSystem([&](EngineSystem& s) { s.OnDraw(); });
+  }
   _routines.ResumeDue(WaitKind::EndOfFrame);
-  ForEachSystem([&](EngineSystem& s) { s.OnEndFrame(); });
+  {
+    // The window's buffer swap.
+    TimedSection timed(FrameSection::Draw);
+    ForEachSystem([&](EngineSystem& s) { s.OnEndFrame(); });
+  }
   FlushDestroyed();
   _scenes->ProcessPendingLoad();
 }

@@ -75,6 +75,11 @@ uint32_t PhysicsWorld::Impl::BodySlotOf(const btCollisionObject* o) const {
 }
 
 void PhysicsWorld::Impl::ForgetPairsOf(uint32_t colliderIndex) {
+  if (bulk) {
+    // Forgotten together when the bulk removal ends: one pass instead of one per collider.
+    forgotten.push_back(colliderIndex);
+    return;
+  }
   auto involves = [colliderIndex](const PairRecord& p) {
     return p.a.index == colliderIndex || p.b.index == colliderIndex;
   };

@@ -136,6 +136,7 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+  if (bulk) static_cast<btDbvtBroadphase*>(broadphase.get())->m_paircache = heldCache;
   // Constraints first, then bodies and colliders, while the world still knows them.
   for (JointSlot& j : joints)
     RemoveConstraint(j);
@@ -598,6 +599,9 @@ void PhysicsWorld::DestroyBody(BodyHandle body) {
   w.ObjectPose(*b, p, q);
   const std::vector<uint32_t> attached = b->colliders;
   w.RemoveBodyFromWorld(*b);
+  // A body leaving with its colliders in a bulk removal: they stay out of the world until
+  // they are destroyed too.
+  const bool leavingWithColliders = w.Leaving(body.index);
   // Attached colliders stay where they are, as static colliders.
   for (uint32_t ci : attached) {
     ColliderSlot& c = w.colliders[ci];
@@ -606,6 +610,14 @@ void PhysicsWorld::DestroyBody(BodyHandle body) {
       w.attachedTriggers.erase(
           std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), ci),
           w.attachedTriggers.end());
+    }
+    if (leavingWithColliders) {
+      c.position = p + q * c.position;
+      c.rotation = q * c.rotation;
+      c.body = 0;
+      c.childIndex = -1;
+      w.ForgetPairsOf(ci);
+      continue;
     }
     c.position = p + q * c.position;
     c.rotation = q * c.rotation;
@@ -980,7 +992,13 @@ void PhysicsWorld::DestroyCollider(ColliderHandle collider) {
     w.attachedTriggers.erase(
         std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), collider.index),
         w.attachedTriggers.end());
-    if (!c->trigger) {
+    if (!c->trigger && w.Leaving(c->body)) {
+      // Its body is on its way out too: it only has to stop pointing at the shape.
+      b.rb->setCollisionShape(w.emptyShape.get());
+      b.compound.reset();
+      b.childColliders.clear();
+      w.MarkDirty(c->body);
+    } else if (!c->trigger) {
       // The compound points at this shape: rebuild it now, before the shape goes.
       w.MarkDirty(c->body);
       w.Flush();

@@ -5,6 +5,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -213,6 +214,17 @@ struct PhysicsWorld::Impl {
   std::vector<JointBreakEvent> breaks;
   std::vector<BodyHandle> moved;
   int lastContactCount = 0;  // all contact points of the last step, for the solver's room
+
+  // ---- Bulk removal (bullet_bulk_removal.cpp) ----
+  /// Stands in for the broadphase's pair cache while a bulk removal runs.
+  std::unique_ptr<btHashedOverlappingPairCache> bulkCache;
+  btOverlappingPairCache* heldCache = nullptr;
+  bool bulk = false;
+  std::vector<uint32_t> leavingBodies;  // sorted body slots
+  std::vector<uint32_t> forgotten;      // collider slots whose pair records go at the end
+  bool Leaving(uint32_t bodyIndex) const {
+    return bulk && std::binary_search(leavingBodies.begin(), leavingBodies.end(), bodyIndex);
+  }
 
   // ---- Slots ----
   BodySlot* Body(BodyHandle h);

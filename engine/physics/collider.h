@@ -64,6 +64,7 @@ class Collider : public Component {
   Vec3 _appliedScale{1, 1, 1};
   bool _appliedReport = true;
   int32_t _slot = -1;
+  bool _leaving = false;  // its tree is being taken out of the world in one go
 };
 
 /// True when two shape descriptions build the same shape.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -201,6 +202,8 @@ void PhysicsSystem::Remove(RigidBody& rb) {
   for (Collider* c : _colliders) {
     if (c->_body != &rb) continue;
     c->_body = nullptr;
+    // Leaving with it: it goes next, nothing to re-home.
+    if (c->_leaving) continue;
     if (FindBody(*c)) {
       _world->DestroyCollider(c->_handle);
       CreateWorldCollider(*c);
@@ -210,6 +213,30 @@ void PhysicsSystem::Remove(RigidBody& rb) {
                               c->_appliedScale);
     }
   }
+}
+
+void PhysicsSystem::BeginTreeRemoval(SceneObject& root) {
+  if (_world->InBulkRemoval()) return;
+  const Transform& top = root.GetTransform();
+  _leavingBodyHandles.clear();
+  _leavingColliderHandles.clear();
+  for (RigidBody* rb : _bodies) {
+    if (rb->GetTransform().IsChildOf(top)) _leavingBodyHandles.push_back(rb->_handle);
+  }
+  for (Collider* c : _colliders) {
+    if (!c->GetTransform().IsChildOf(top)) continue;
+    c->_leaving = true;
+    if (!c->_handle.Empty()) _leavingColliderHandles.push_back(c->_handle);
+  }
+  _world->BeginBulkRemoval(_leavingBodyHandles, _leavingColliderHandles);
+}
+
+void PhysicsSystem::EndTreeRemoval() {
+  _world->EndBulkRemoval();
+  // Whatever is still in the system (a component that stayed enabled) is an ordinary
+  // member again.
+  for (Collider* c : _colliders)
+    c->_leaving = false;
 }
 
 void PhysicsSystem::Add(Collider& c) {
@@ -229,6 +256,7 @@ void PhysicsSystem::Remove(Collider& c) {
   }
   c._handle = {};
   c._body = nullptr;
+  c._leaving = false;
   SwapRemove(_colliders, c);
   _ridersDirty = true;
 }
@@ -427,6 +455,7 @@ void PhysicsSystem::OnPhysicsStep(float dt) {
   BuildJoints();
   _world->Step(dt);
   WriteBack();
+  TimedSection timed(FrameSection::Contacts);
   DispatchJointBreaks();
   DispatchPairs();
 }

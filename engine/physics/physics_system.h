@@ -48,6 +48,18 @@ class PhysicsSystem final : public EngineSystem {
   /// Puts colliders enabled since the last step into the world (queries call it).
   void FlushPending();
 
+  /// Takes every body and collider of `root`'s tree out of the world in one go (see
+  /// PhysicsWorld::BeginBulkRemoval) while `switchOff` runs; `switchOff` is expected to
+  /// disable or destroy the whole tree, e.g. root.SetActive(false).
+  template <class F>
+  void RemoveTree(SceneObject& root, F&& switchOff) {
+    BeginTreeRemoval(root);
+    switchOff();
+    EndTreeRemoval();
+  }
+  void BeginTreeRemoval(SceneObject& root);
+  void EndTreeRemoval();
+
   /// Global choice for queries asked with QueryTriggerInteraction::UseGlobal.
   bool queriesHitTriggers = true;
 
@@ -105,6 +117,8 @@ class PhysicsSystem final : public EngineSystem {
   std::vector<physics::ColliderHandle> _overlapScratch;
   std::vector<physics::RayHit> _rayScratch;
   PhysicsSystem* _next = nullptr;  // every live system, for Current()
+  std::vector<physics::BodyHandle> _leavingBodyHandles;
+  std::vector<physics::ColliderHandle> _leavingColliderHandles;
 };
 
 }  // namespace engine

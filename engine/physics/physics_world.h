@@ -266,6 +266,19 @@ class PhysicsWorld {
   size_t OverlapSphere(const Vec3& centre, float radius, LayerMask mask, bool includeTriggers,
                        std::span<ColliderHandle> out) const;
 
+  // ---- Taking many objects out at once ----
+
+  /// Starts taking a set of bodies and colliders out of the world (a room being torn
+  /// down): one pass over the broadphase's pairs drops every pair that involves them, so
+  /// that destroying each one afterwards no longer scans every pair of the world. Until
+  /// EndBulkRemoval, destroying a listed body leaves its colliders out of the world (they
+  /// are expected to go too) instead of re-adding them as static ones. Nothing may step
+  /// in between.
+  void BeginBulkRemoval(std::span<const BodyHandle> bodies,
+                        std::span<const ColliderHandle> colliders);
+  void EndBulkRemoval();
+  bool InBulkRemoval() const;
+
   // ---- Stepping ----
 
   /// Advances the world by `dt` seconds: one Bullet step, then joint break checks and

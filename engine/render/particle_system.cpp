@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/mathf.h"
@@ -52,6 +53,7 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Update() {
+  TimedSection timed(FrameSection::Particles);
   Simulate(GetEngine().GetClock().DeltaTime());
 }
 

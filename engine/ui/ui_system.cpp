@@ -1,5 +1,6 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 #include "engine/core/type_info.h"
 #include "engine/render/screen.h"
@@ -48,6 +49,7 @@ UiTextServices* UiSystem::TextServices() {
 }
 
 void UiSystem::OnBeginFrame() {
+  TimedSection timed(FrameSection::Interface);
   EventSystem* events = EventSystem::Current();
   if (events && &events->GetEngine() == &_engine)
     events->Process();
@@ -56,6 +58,7 @@ void UiSystem::OnBeginFrame() {
 }
 
 void UiSystem::OnDraw() {
+  TimedSection timed(FrameSection::Interface);
   BuildDrawLists();
   if (_backend && !_drawn.empty()) _backend->Draw(_drawn);
 }

@@ -215,7 +215,10 @@ TEST_F(CharactersTest, TheRoomListsItsDummiesAndForgetsTheOldOnesAfterAReset) {
     EXPECT_FALSE(c->IsRagdoll()) << c->GetSceneObject().GetName() << " fell in the room";
 
   controller->ResetRoom();
-  EXPECT_EQ(controller->roomCharacters.size(), 6u) << "the old room's dummies go at frame end";
+  // The replaced room is switched off at once: only the fresh room's dummies are listed.
+  ASSERT_EQ(controller->roomCharacters.size(), 3u);
+  for (const engine::Ref<Character>& c : controller->roomCharacters)
+    EXPECT_TRUE(c->GetTransform().IsChildOf(controller->SpawnedActiveRoom()->GetTransform()));
   world.Step();
   int live = 0;
   for (const engine::Ref<Character>& c : controller->roomCharacters)
