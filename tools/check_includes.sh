@@ -14,9 +14,9 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
 # The game folders are the ones the build names.
-game_line="$(grep -E '^\s*set\(BRAKKON_GAME_FOLDERS ' CMakeLists.txt || true)"
+game_line="$(grep -E '^\s*set\(BRAKKON_GAME_FOLDERS\s[^)]*\)' CMakeLists.txt || true)"
 if [ -z "$game_line" ]; then
-  echo "check_includes: no set(BRAKKON_GAME_FOLDERS ...) in $root/CMakeLists.txt" >&2
+  echo "check_includes: no one-line set(BRAKKON_GAME_FOLDERS ...) in $root/CMakeLists.txt" >&2
   exit 2
 fi
 read -r -a game_folders <<<"$(sed -E 's/^\s*set\(BRAKKON_GAME_FOLDERS\s+([^)]*)\).*/\1/' <<<"$game_line")"

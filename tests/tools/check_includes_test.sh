@@ -53,6 +53,6 @@ tree="$work/nolist"
 rm -rf "$tree"
 cp -r "$fixture" "$tree"
 : >"$tree/CMakeLists.txt"
-expect "no game folder list" 2 "no set(BRAKKON_GAME_FOLDERS" "$tree"
+expect "no game folder list" 2 "no one-line set(BRAKKON_GAME_FOLDERS" "$tree"
 
 exit "$failed"
