@@ -226,13 +226,14 @@ std::string SettingsStore::Serialise() const {
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool SettingsStore::Save() {
+Status SettingsStore::Save() {
   const fs::path folder = _file.has_parent_path() ? _file.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(folder, ec);
-  auto fail = [&](const std::string& why) {
-    Log::Error("Settings could not be saved to '" + _file.string() + "': " + why);
-    return false;
+  auto fail = [&](const std::string& why) -> Status {
+    const std::string message = "Settings could not be saved to '" + _file.string() + "': " + why;
+    Log::Error(message);
+    return Fail(message);
   };
   if (!fs::is_directory(folder, ec)) return fail("the folder '" + folder.string() + "' is missing");
 
@@ -262,7 +263,7 @@ bool SettingsStore::Save() {
   }
   SyncFolder(folder);
   _dirty = false;
-  return true;
+  return {};
 }
 
 }  // namespace engine

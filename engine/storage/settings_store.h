@@ -16,6 +16,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/result.h"
+
 namespace engine {
 
 class SettingsStore {
@@ -44,9 +46,9 @@ class SettingsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  /// Writes every value to the file. Returns false (logged) when it could not be written;
+  /// Writes every value to the file. Fails (and logs why) when it could not be written;
   /// the previous file is then untouched and the values stay in memory.
-  bool Save();
+  Status Save();
   /// Set values not yet saved.
   bool IsDirty() const { return _dirty; }
   const std::filesystem::path& FilePath() const { return _file; }

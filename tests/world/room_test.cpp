@@ -526,11 +526,12 @@ class RoomSceneTest : public RoomTest {
   RoomSceneTest() {
     engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
     // Silent sound, with the game's sounds and mixer.
-    std::string audioError;
-    sound = world.UseSilentSound(audioError, (ContentRoot() / "Audio").string());
-    EXPECT_NE(sound, nullptr) << audioError;
-    const std::string error = engine::Resources::Get().BuildScene("Scenes/Brakkon");
-    EXPECT_EQ(error, "");
+    const engine::Result<engine::AudioSystem*> silent =
+        world.UseSilentSound((ContentRoot() / "Audio").string());
+    EXPECT_TRUE(silent) << silent.error;
+    sound = silent.value;
+    const engine::Status built = engine::Resources::Get().BuildScene("Scenes/Brakkon");
+    EXPECT_TRUE(built) << built.error;
   }
   void Press(const std::string& button) {
     SceneObject* buttons = world->FindObject("Buttons");
