@@ -22,6 +22,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/render_components.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/testing/event_log_capture.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
@@ -63,13 +64,9 @@ class ProjectileTest : public WeaponsFixture {
 
   ProjectileTest() {
     RegisterTypes();
-    // One file per test process: CTest runs the tests of this fixture side by side.
-    logPath = ::testing::TempDir() + "projectiles_events_" + std::to_string(::getpid()) + ".jsonl";
-    std::string error;
-    EXPECT_TRUE(engine::EventLog::Open(logPath, error)) << error;
 
-    std::string audioError;
-    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
+    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
+    EXPECT_TRUE(sound) << sound.error;
     world.UseAssets();
 
     rig = world.Spawn("Camera Rig");
@@ -89,7 +86,7 @@ class ProjectileTest : public WeaponsFixture {
     holes = holesObject->AddComponent<BulletholeController>();
     world.Step();
   }
-  ~ProjectileTest() override { engine::EventLog::Close(); }
+  ~ProjectileTest() override = default;
 
   /// A shipped weapon template, loaded once per test world.
   template <class T>
@@ -140,14 +137,7 @@ class ProjectileTest : public WeaponsFixture {
     return body;
   }
   /// The game events written so far with this name, as raw JSON lines.
-  std::vector<std::string> Events(const std::string& name) {
-    std::ifstream in(logPath);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line))
-      if (line.find("\"event\":\"" + name + "\"") != std::string::npos) out.push_back(line);
-    return out;
-  }
+  std::vector<std::string> Events(const std::string& name) { return events.Events(name); }
   int Sounds(const std::string& clip) {
     int n = 0;
     for (const std::string& line : Events("sound"))
@@ -162,7 +152,7 @@ class ProjectileTest : public WeaponsFixture {
     return n;
   }
 
-  std::string logPath;
+  engine::testing::EventLogCapture events;
   SceneObject* rig = nullptr;
   SceneObject* pools = nullptr;
   platform::CameraShaker* shaker = nullptr;

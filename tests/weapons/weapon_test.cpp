@@ -17,6 +17,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/resources.h"
 #include "engine/core/event_log.h"
+#include "engine/testing/event_log_capture.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
@@ -273,10 +274,7 @@ INSTANTIATE_TEST_SUITE_P(NormalAndSlowMotion, TimedRemovalTest,
                          ::testing::Values(TimedCase{1.0f, 3.9, 4.1}, TimedCase{0.5f, 7.9, 8.1}));
 
 TEST_F(WeaponTest, FiringIsWrittenToTheEventLog) {
-  const std::string path =
-      ::testing::TempDir() + "weapons_event_log_" + std::to_string(::getpid()) + ".jsonl";
-  std::string error;
-  ASSERT_TRUE(engine::EventLog::Open(path, error)) << error;
+  engine::testing::EventLogCapture eventLog;
   TestWeapon* t = MakeTemplate("Rocket");
   t->data.MaxAmmo = 1;
   t->data.ReloadTime = 0.1f;
@@ -285,12 +283,7 @@ TEST_F(WeaponTest, FiringIsWrittenToTheEventLog) {
   controller->SelectWeapon(t);
   controller->FireWeapon({});
   world.Step(12);
-  engine::EventLog::Close();
-
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string log = text.str();
+  const std::string log = eventLog.Text();
   for (const char* name : {"weapon_selected", "weapon_fired", "ammo", "reload_started", "explosion",
                            "weapon_removed"}) {
     const std::string key = std::string("\"") + name + "\"";
