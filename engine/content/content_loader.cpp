@@ -1,4 +1,5 @@
 #include "engine/content/content_loader.h"
+#include "engine/core/json_document.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -324,13 +325,9 @@ Loaded<SceneObject*> LoadTemplateFromText(Engine& engine, Resources* resources,
                                           std::string_view text, const std::string& fileName,
                                           const std::string& defaultName) {
   Loaded<SceneObject*> result;
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    result.error = fileName + ": not valid JSON: " + e.what();
-    return result;
-  }
+  Result<nlohmann::json> parsed = ParseJson(text, fileName);
+  if (!parsed) return Fail(parsed.error);
+  const nlohmann::json& doc = parsed.value;
   Loader loader(engine, resources, fileName);
   SceneObject* root = loader.BuildObject(ContentNode(&doc), nullptr, defaultName);
   if (root) loader.ResolveReferences(*root);
