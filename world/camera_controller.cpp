@@ -32,19 +32,18 @@ void CameraController::Awake() {
 }
 
 void CameraController::OnEnable() {
-  Room::onRoomCameraE.Subscribe(this, &CameraController::HandleLocation);
-  RoomController::onResetRoomE.Subscribe(this, &CameraController::StopShake);
+  _listening[0] = Room::onRoomCameraE.Listen(this, &CameraController::HandleLocation);
+  _listening[1] = RoomController::onResetRoomE.Listen(this, &CameraController::StopShake);
   // GameUI.onWeaponZoomE -> CameraZoom connects here once the HUD exists; until then the
   // weapon controller's selection event drives the zoom directly (remove that stand-in when
   // the HUD's event is connected, or every scoped selection would zoom twice).
-  WeaponController::onWeaponSelectedZoomE.Subscribe(this, &CameraController::OnWeaponSelectedZoom);
+  _listening[2] =
+      WeaponController::onWeaponSelectedZoomE.Listen(this, &CameraController::OnWeaponSelectedZoom);
 }
 
 void CameraController::OnDisable() {
-  Room::onRoomCameraE.Unsubscribe(this, &CameraController::HandleLocation);
-  RoomController::onResetRoomE.Unsubscribe(this, &CameraController::StopShake);
-  WeaponController::onWeaponSelectedZoomE.Unsubscribe(this,
-                                                      &CameraController::OnWeaponSelectedZoom);
+  for (engine::ScopedSubscription& s : _listening)
+    s.Reset();
 }
 
 void CameraController::OnWeaponSelectedZoom(bool value) {

@@ -133,14 +133,14 @@ TEST_F(WeaponTest, ExplosionRemovesANonHoldWeaponOneFrameLater) {
   TestWeapon* t = Select("Rocket");
   t->explodeOnUse = true;
   std::vector<uint64_t> removedFrames;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe(
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen(
       [&](Weapon*) { removedFrames.push_back(engine::Time::FrameCount()); });
   controller->FireWeapon({});
   const uint64_t fired = engine::Time::FrameCount();
   engine::Ref<Weapon> instance = controller->InstantiatedWeapon();
   EXPECT_TRUE(removedFrames.empty());
   world.Step();
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   EXPECT_EQ(removedFrames, std::vector<uint64_t>{fired + 1});
   EXPECT_FALSE(instance) << "destroyed at the end of that frame";
   EXPECT_EQ(controller->ActiveWeaponCountInScene(), 0);
@@ -152,9 +152,9 @@ TEST_F(WeaponTest, HoldToFireWeaponIsNotRemovedByTheBaseExit) {
   TestWeapon* t = MakeTemplate("Laser", WeaponType::HOLDTOFIRE);
   TestWeapon* w = world->Instantiate(*t);
   int removed = 0;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe([&](Weapon*) { ++removed; });
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen([&](Weapon*) { ++removed; });
   w->Weapon::OnExitWeapon();
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   EXPECT_EQ(removed, 0);
 }
 
@@ -259,14 +259,14 @@ TEST_P(TimedRemovalTest, RemovesAfterTimeToRemoveGameSeconds) {
   world->GetClock().maximumDeltaTime = 1;
   TestWeapon* w = Spawn("Arrow", {10, 0, 0});
   int removed = 0;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe([&](Weapon*) { ++removed; });
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen([&](Weapon*) { ++removed; });
   world->GetClock().SetTimeScale(GetParam().timeScale);
   w->StartRoutine(w->TimedRemoval());
   world.Simulate(GetParam().notYet);
   EXPECT_EQ(removed, 0);
   world.Simulate(GetParam().done - GetParam().notYet);
   EXPECT_EQ(removed, 1);
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   world->GetClock().SetTimeScale(1);
 }
 
