@@ -31,18 +31,10 @@
 #include "platform/ragdoll_getup/ragdoll_get_up.h"
 #include "services/audio_controller.h"
 #include "services/service_types.h"
+#include "tests/support/stand_in_weapon.h"
 #include "weapons/weapon.h"
 
 namespace Brakkon::test {
-
-/// A weapon body with nothing to do: it only carries its data into a collision check.
-class HitWeapon : public Weapon {
-  BRAKKON_COMPONENT(HitWeapon)
-
- public:
-  void OnInitialiseWeapon(const engine::RaycastHit&) override {}
-  void OnUseWeapon() override {}
-};
 
 class CharactersTest : public ::testing::Test {
  protected:
@@ -98,7 +90,7 @@ class CharactersTest : public ::testing::Test {
                                bool explosive = false) {
     engine::SceneObject* o = world.Spawn("Shot");
     o->GetTransform().SetPosition({0, 1, -3});
-    auto* w = o->AddComponent<HitWeapon>();
+    auto* w = o->AddComponent<StandInWeapon>();
     w->data.Damage = damage;
     w->data.Force = force;
     w->data.Radius = radius;

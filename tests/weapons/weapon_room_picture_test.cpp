@@ -22,16 +22,11 @@
 #include "engine/testing/test_world.h"
 #include "engine/window/window.h"
 #include "platform/camera_shake/camera_shaker.h"
+#include "tests/support/drawing_test_sanitizer_options.h"
 #include "weapons/input_controller.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
-
-// Mesa's software renderer keeps allocations past exit in code it generated at run time,
-// which the leak checker cannot attribute; memory errors are still checked.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
 
 namespace Brakkon::test {
 namespace {
