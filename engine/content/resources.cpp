@@ -2,12 +2,12 @@
 #include "engine/core/json_document.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/content/content_loader.h"
 #include "engine/core/engine.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_document.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -31,11 +31,24 @@ bool IsSafeResourcePath(std::string_view path) {
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  Result<std::string> text = ReadInputFile(file, kMaxJsonFileBytes);
+  if (!text) {
+    Log::Error(text.error);
+    return std::nullopt;
+  }
+  return std::move(text.value);
+}
+
+// Whether `file`, links resolved, lies inside `root`, links resolved.
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& root) {
+  std::error_code ec;
+  const std::filesystem::path f = std::filesystem::canonical(file, ec);
+  if (ec) return false;
+  const std::filesystem::path r = std::filesystem::canonical(root, ec);
+  if (ec) return false;
+  auto [end, unused] = std::mismatch(r.begin(), r.end(), f.begin(), f.end());
+  (void)unused;
+  return end == r.end();
 }
 
 }  // namespace
@@ -60,7 +73,14 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view resourc
     std::filesystem::path candidate = base;
     if (*ext) candidate += ext;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+    // A link may point anywhere: what it names must still be part of the content.
+    if (!InsideFolder(candidate, _root)) {
+      Log::Error(candidate.string() + " leads outside the content folder " + _root.string() +
+                 "; not read");
+      return std::nullopt;
+    }
+    return candidate;
   }
   return std::nullopt;
 }
