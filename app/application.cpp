@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "app/frame_times.h"
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
+#include "app/run_files.h"
 #include "app/script.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_document.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/storage/data_folder.h"
@@ -34,6 +38,21 @@ Application::~Application() {
 }
 
 bool Application::Start() {
+  // Inputs are checked and read before any output is opened, so no output can replace one.
+  if (engine::Status files = CheckRunFiles(_options); !files) {
+    std::fprintf(stderr, "%s\n", files.error.c_str());
+    return false;
+  }
+  std::string scriptText;
+  if (!_options.script.empty()) {
+    engine::Result<std::string> text =
+        engine::ReadInputFile(_options.script, engine::kMaxJsonFileBytes);
+    if (!text) {
+      std::fprintf(stderr, "script %s\n", text.error.c_str());
+      return false;
+    }
+    scriptText = std::move(text.value);
+  }
   if (!_options.logFile.empty() && !engine::Log::SetFile(_options.logFile)) {
     std::fprintf(stderr, "cannot write the log file %s\n", _options.logFile.c_str());
     return false;
@@ -49,24 +68,22 @@ bool Application::Start() {
     return false;
   }
 
-  if (!_options.eventLog.empty()) {
-    std::string error;
-    if (!engine::EventLog::Open(_options.eventLog, error)) {
-      engine::Log::Error(error);
-      return false;
-    }
-  }
   if (!_options.script.empty()) {
-    std::ifstream in(_options.script);
-    std::stringstream text;
-    text << in.rdbuf();
     auto runner = std::make_unique<ScriptRunner>(*_engine, ScreenSize);
     AddScriptSteps(*runner);
-    if (std::string error = runner->Load(text.str(), _options.script); !error.empty()) {
-      engine::Log::Error(error);
+    runner->SetTimeLimit(_options.frames > 0 ? _options.frames * _options.frameSeconds
+                                             : ScriptRunner::kDefaultTimeLimit);
+    if (engine::Status loaded = runner->Load(scriptText, _options.script); !loaded) {
+      engine::Log::Error(loaded.error);
       return false;
     }
     _script = _engine->AddSystem(std::move(runner));
+  }
+  if (!_options.eventLog.empty()) {
+    if (engine::Status opened = engine::EventLog::Open(_options.eventLog); !opened) {
+      engine::Log::Error(opened.error);
+      return false;
+    }
   }
 
   if (!_options.frameTimes.empty()) {
@@ -81,8 +98,8 @@ bool Application::Start() {
 
   _resources = std::make_unique<engine::Resources>(*_engine, root);
   engine::Resources::SetCurrent(_resources.get());
-  if (std::string error = _resources->RegisterScenes(); !error.empty()) {
-    engine::Log::Error(error);
+  if (engine::Status scenes = _resources->RegisterScenes(); !scenes) {
+    engine::Log::Error(scenes.error);
     return false;
   }
   std::string scene = _options.scene;
@@ -107,7 +124,8 @@ int Application::Run() {
   int frames = 0;
   while (!_engine->QuitRequested()) {
     double seconds = _options.frameSeconds;
-    if (!_options.headless && !_options.fixedFrameTime) {
+    // A scripted run steps the fixed frame time in a window too, so it replays exactly.
+    if (!_options.headless && !_options.fixedFrameTime && !_script) {
       const auto now = Clock::now();
       seconds = std::chrono::duration<double>(now - last).count();
       last = now;
@@ -143,7 +161,11 @@ int Application::Run() {
     }
   }
   engine::SettingsStore& settings = engine::SettingsStore::Default();
-  if (settings.IsDirty() && !settings.Save()) engine::Log::Error("the settings could not be saved");
+  // A failed save has been logged by the store; the run's own result does not depend on it.
+  if (settings.IsDirty()) static_cast<void>(settings.Save());
+  engine::EventLog::Close();
+  // A run whose event log lost lines did not do what it was asked (the error was logged).
+  if (!engine::EventLog::WriteError().empty()) return 1;
   return 0;
 }
 

@@ -1,10 +1,14 @@
 #include "app/script.h"
 
+#include <cmath>
+
 #include "app/script_ui_target.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/event_log.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_document.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 
@@ -116,37 +120,46 @@ void ScriptRunner::ReleaseNextFrame(Vec2 pixels) {
   _releaseAt = pixels;
 }
 
-std::string ScriptRunner::Load(const std::string& text, const std::string& fileName) {
-  try {
-    _doc->json = nlohmann::json::parse(text, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
-    return fileName + ": not valid JSON: " + e.what();
-  }
+engine::Status ScriptRunner::LoadFile(const std::string& path) {
+  engine::Result<std::string> text = engine::ReadInputFile(path, engine::kMaxJsonFileBytes);
+  if (!text) return engine::Fail("script " + text.error);
+  return Load(text.value, path);
+}
+
+engine::Status ScriptRunner::Load(std::string_view text, const std::string& fileName) {
+  using engine::Fail;
+  engine::Result<nlohmann::json> parsed = engine::ParseJson(text, fileName);
+  if (!parsed) return Fail(parsed.error);
+  _doc->json = std::move(parsed.value);
   const ContentNode root(&_doc->json);
-  if (!root.IsArray()) return fileName + ": a script is a JSON array of steps";
+  if (!root.IsArray()) return Fail(fileName + ": a script is a JSON array of steps");
   std::vector<Step> steps;
   double previous = 0;
   for (size_t i = 0; i < root.Size(); ++i) {
     const ContentNode s = root.At(i);
     const std::string where = fileName + ": step " + std::to_string(i);
-    if (!s.IsObject()) return where + ": a step is an object";
+    if (!s.IsObject()) return Fail(where + ": a step is an object");
     auto kind = s.Find("do").AsString();
-    if (!kind) return where + ": needs \"do\", the kind of step";
+    if (!kind) return Fail(where + ": needs \"do\", the kind of step");
     auto it = _kinds.find(*kind);
     if (it == _kinds.end()) {
       std::string known;
       for (const auto& [name, k] : _kinds)
         known += (known.empty() ? "" : ", ") + name;
-      return where + ": unknown step \"" + *kind + "\" (known: " + known + ")";
+      return Fail(where + ": unknown step \"" + *kind + "\" (known: " + known + ")");
     }
     double at = previous;
     if (auto a = s.Find("at"); a.Exists()) {
       auto v = a.AsNumber();
-      if (!v || *v < 0) return where + ": \"at\" must be a time in seconds, 0 or more";
+      if (!v || !std::isfinite(*v) || *v < 0)
+        return Fail(where + ": \"at\" must be a time in seconds, 0 or more");
+      if (*v > _timeLimit)
+        return Fail(where + ": \"at\" is " + engine::Log::Join(*v) + " s, after the run ends at " +
+                    engine::Log::Join(_timeLimit) + " s");
       at = *v;
     }
     if (std::string reason = it->second.check(s); !reason.empty())
-      return where + " (\"" + *kind + "\"): " + reason;
+      return Fail(where + " (\"" + *kind + "\"): " + reason);
     previous = at;
     steps.push_back({at, *kind, i});
   }

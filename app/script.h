@@ -9,7 +9,8 @@
 // point seen through the main camera: {"do": "tap", "world": [0, 1, 2]}. A step with
 // no "at" follows the one before it. Steps that move the pointer take a frame each, so a
 // press and its release never land in the same frame. The whole script is checked before
-// the run starts: an unknown step or a bad field is refused with its index and reason.
+// the run starts: an unknown step or a bad field is refused with its index and reason, and
+// so is a step later than the run can reach.
 
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 
 #include "engine/core/content_node.h"
 #include "engine/core/engine.h"
+#include "engine/core/result.h"
 
 namespace Brakkon::app {
 
@@ -39,8 +41,14 @@ class ScriptRunner final : public engine::EngineSystem {
 
   /// Adds a kind of step (built in: press, move, release, tap, quit).
   void AddKind(std::string name, ScriptStepKind kind);
-  /// Parses and checks a script. Returns "" or what is wrong with it.
-  std::string Load(const std::string& text, const std::string& fileName);
+  /// The longest a script may run, in game seconds, when the run sets no frame count.
+  static constexpr double kDefaultTimeLimit = 3600;
+  /// Steps later than this (game seconds) are refused: the run ends before them.
+  void SetTimeLimit(double seconds) { _timeLimit = seconds; }
+  /// Parses and checks a script, or says what is wrong with it.
+  engine::Status Load(std::string_view text, const std::string& fileName);
+  /// Reads and loads a script file; a file that cannot be read is reported as such.
+  engine::Status LoadFile(const std::string& path);
   bool Finished() const { return _next >= _steps.size() && !_releasePending; }
 
   void OnBeforeInput() override;
@@ -64,6 +72,7 @@ class ScriptRunner final : public engine::EngineSystem {
   std::unique_ptr<Document> _doc;
   std::vector<Step> _steps;
   size_t _next = 0;
+  double _timeLimit = kDefaultTimeLimit;
   bool _releasePending = false;
   engine::Vec2 _releaseAt;
   engine::Vec2 _pointer;

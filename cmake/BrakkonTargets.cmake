@@ -12,6 +12,8 @@ if(BRAKKON_SANITIZE)
   target_link_options(brakkon_options INTERFACE -fsanitize=address,undefined)
   target_compile_definitions(brakkon_options INTERFACE BRAKKON_ASSERTS=1)
 endif()
+# Programming-error checks (engine/core/assert.h) in Debug builds as well as sanitizer ones.
+target_compile_definitions(brakkon_options INTERFACE $<$<CONFIG:Debug>:BRAKKON_ASSERTS=1>)
 target_include_directories(brakkon_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brakkon_options INTERFACE
   BRAKKON_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")

@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-noto-core fonts-noto-cjk
   libstb-dev libspdlog-dev libcli11-dev
   xvfb xauth
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

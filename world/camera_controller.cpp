@@ -34,22 +34,19 @@ void CameraController::Awake() {
 }
 
 void CameraController::OnEnable() {
-  Room::onRoomCameraE.Subscribe(this, &CameraController::HandleLocation);
-  RoomController::onResetRoomE.Subscribe(this, &CameraController::StopShake);
+  _listening[0] = Room::onRoomCameraE.Listen(this, &CameraController::HandleLocation);
+  _listening[1] = RoomController::onResetRoomE.Listen(this, &CameraController::StopShake);
   // Scenes without the HUD zoom on the weapon controller's selection event instead.
   if (GameUI::instance)
-    GameUI::onWeaponZoomE.Subscribe(this, &CameraController::CameraZoom);
+    _listening[2] = GameUI::onWeaponZoomE.Listen(this, &CameraController::CameraZoom);
   else
-    WeaponController::onWeaponSelectedZoomE.Subscribe(this,
-                                                      &CameraController::OnWeaponSelectedZoom);
+    _listening[2] = WeaponController::onWeaponSelectedZoomE.Listen(
+        this, &CameraController::OnWeaponSelectedZoom);
 }
 
 void CameraController::OnDisable() {
-  Room::onRoomCameraE.Unsubscribe(this, &CameraController::HandleLocation);
-  RoomController::onResetRoomE.Unsubscribe(this, &CameraController::StopShake);
-  WeaponController::onWeaponSelectedZoomE.Unsubscribe(this,
-                                                      &CameraController::OnWeaponSelectedZoom);
-  GameUI::onWeaponZoomE.Unsubscribe(this, &CameraController::CameraZoom);
+  for (engine::ScopedSubscription& s : _listening)
+    s.Reset();
 }
 
 void CameraController::OnWeaponSelectedZoom(bool value) {

@@ -13,7 +13,10 @@
 // Angles are in degrees: x of a limit bounds the pitch, y the yaw, both as absolute angles
 // around the world axes (the rig is a root object). Main thread only.
 
+#include <array>
+
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -99,6 +102,8 @@ class CameraController : public engine::Component {
   platform::CameraShaker* Shaker() const;
   // Stands in for the HUD's zoom event until the HUD exists (see OnEnable).
   void OnWeaponSelectedZoom(bool value);
+  /// The room's camera placements, the reset and the weapon zoom, while enabled.
+  std::array<engine::ScopedSubscription, 3> _listening;
 
   /// The room's turning limits (pitch, yaw), from the room; the scene's until one is placed.
   engine::Vec2 _defaultClamp{10.0f, 30.0f};

@@ -1,4 +1,5 @@
 #include "engine/animation/animator_controller.h"
+#include "engine/core/json_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -844,13 +845,12 @@ std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>>& C
 
 ControllerLoad ParseAnimatorController(std::string_view text, const std::string& fileName) {
   ControllerLoad result;
-  Json doc;
-  try {
-    doc = Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
-    result.error = fileName + ": not valid JSON: " + e.what();
+  Result<Json> parsed = ParseJson(text, fileName);
+  if (!parsed) {
+    result.error = parsed.error;
     return result;
   }
+  const Json& doc = parsed.value;
   auto controller = std::make_shared<AnimatorController>();
   controller->name = fileName;
   Parser parser(fileName, *controller);

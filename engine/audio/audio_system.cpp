@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.h"
 
+#include <set>
+
 #include <filesystem>
 
 #include "engine/core/frame_timing.h"
@@ -67,6 +69,12 @@ AudioClipHandle FindClipForContent(const std::string& name, std::string& error) 
   AudioClipHandle clip = system->Sounds().Find(name);
   if (!clip) error = "no sound named '" + name + "' (add assets/Audio/" + name + ".json)";
   return clip;
+}
+
+void WarnOnceOfMissingSound(const std::string& name, const std::string& why) {
+  static std::set<std::string, std::less<>> warned;
+  if (!warned.insert(name).second) return;
+  Log::Warning(why + "; it plays as silence");
 }
 
 }  // namespace engine::audio_detail

@@ -1,4 +1,5 @@
 #include "engine/audio/sound_library.h"
+#include "engine/core/json_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,13 +82,12 @@ std::vector<std::string> SoundLibrary::Names() const {
 bool LoadMixerSettings(std::string_view json, const std::string& sourceName, AudioMixer& mixer,
                        std::string& error) {
   using Json = nlohmann::json;
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    error = sourceName + ": not valid JSON: " + e.what();
+  Result<Json> parsed = ParseJson(json, sourceName, {.comments = false});
+  if (!parsed) {
+    error = parsed.error;
     return false;
   }
+  const Json& root = parsed.value;
   const auto fail = [&](const std::string& field, const std::string& message) {
     error = sourceName + ": " + field + ": " + message;
     return false;

@@ -1,4 +1,5 @@
 #include "engine/audio/sound_recipe.h"
+#include "engine/core/json_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -442,13 +443,12 @@ void RenderLayer(const SoundRecipe::Layer& layer, float rate, Random& random,
 
 std::optional<SoundRecipe> ParseSoundRecipe(std::string_view json, const std::string& sourceName,
                                             std::string& error) {
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    error = sourceName + ": not valid JSON: " + e.what();
+  Result<Json> parsed = ParseJson(json, sourceName, {.comments = false});
+  if (!parsed) {
+    error = parsed.error;
     return std::nullopt;
   }
+  const Json& root = parsed.value;
   Reader r(sourceName);
   SoundRecipe recipe;
   if (!root.is_object()) {

@@ -1,4 +1,5 @@
 #include "engine/content/content_loader.h"
+#include "engine/core/json_document.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,7 @@ class Loader final : public LoadContext {
       : _engine(engine), _resources(resources), _file(std::move(file)) {}
 
   void Error(std::string_view message) override {
-    std::string line = _file + ": object '" + _objectPath + "'";
+    std::string line = _file + ": object '" + ObjectPath() + "'";
     if (!FieldPath().empty()) line += ", field '" + FieldPath() + "'";
     line += ": ";
     line += message;
@@ -34,16 +35,23 @@ class Loader final : public LoadContext {
 
   void DeferReference(const ContentNode& node, std::string need,
                       std::function<bool(SceneObject*)> assign) override {
-    _deferred.push_back({node, std::move(need), std::move(assign), _objectPath, FieldPath()});
+    _deferred.push_back({node, std::move(need), std::move(assign), ObjectPath(), FieldPath()});
   }
 
   const std::vector<std::string>& Errors() const { return _errors; }
+
+  std::string ObjectPath() const {
+    std::string path;
+    for (const std::string& name : _path)
+      path += path.empty() ? name : "/" + name;
+    return path;
+  }
 
   /// Builds the object a node describes, as a template (parent == nullptr) or under a
   /// template parent.
   SceneObject* BuildObject(const ContentNode& node, SceneObject* parent,
                            const std::string& defaultName) {
-    const std::string savedPath = _objectPath;
+    const size_t depth = _path.size();
     if (!node.IsObject()) {
       Error("expected an object, found " + node.KindName());
       return nullptr;
@@ -55,13 +63,13 @@ class Loader final : public LoadContext {
       else
         Error("\"name\" must be a string");
     }
-    _objectPath = savedPath.empty() ? name : savedPath + "/" + name;
+    _path.push_back(name);
 
     SceneObject* object = nullptr;
     if (auto t = node.Find("template"); t.Exists()) {
       object = BuildTemplateCopy(t, parent);
       if (!object) {
-        _objectPath = savedPath;
+        _path.resize(depth);
         return nullptr;
       }
       object->SetName(name);
@@ -88,14 +96,14 @@ class Loader final : public LoadContext {
       else
         ApplyOverrides(*object, ov);
     }
-    _objectPath = savedPath;
+    _path.resize(depth);
     return object;
   }
 
   /// Resolves every reference recorded while building, from `root`.
   void ResolveReferences(SceneObject& root) {
     for (const Deferred& d : _deferred) {
-      _objectPath = d.objectPath;
+      _path.assign(1, d.objectPath);
       PushField(d.fieldPath);
       SceneObject* target = nullptr;
       bool found = true;
@@ -264,10 +272,11 @@ class Loader final : public LoadContext {
       Error("\"overrides\" must map paths to values");
       return;
     }
-    const std::string savedPath = _objectPath;
+    const size_t depth = _path.size();
     overrides.ForEachMember([&](const std::string& path, const ContentNode& props) {
       SceneObject* target = FindPath(instance, path);
-      _objectPath = savedPath + (path.empty() ? "" : "/" + path);
+      _path.resize(depth);
+      if (!path.empty()) _path.push_back(path);
       if (!target) {
         Error("override names no object inside the copy");
         return;
@@ -298,13 +307,15 @@ class Loader final : public LoadContext {
         LoadFields(*component, value);
       });
     });
-    _objectPath = savedPath;
+    _path.resize(depth);
   }
 
   Engine& _engine;
   Resources* _resources;
   std::string _file;
-  std::string _objectPath;
+  /// The names from the file's root down to the object being read; joined only for a
+  /// message, so deep files cost no more than their size.
+  std::vector<std::string> _path;
   std::vector<std::string> _errors;
   std::vector<Deferred> _deferred;
 };
@@ -324,13 +335,9 @@ Loaded<SceneObject*> LoadTemplateFromText(Engine& engine, Resources* resources,
                                           std::string_view text, const std::string& fileName,
                                           const std::string& defaultName) {
   Loaded<SceneObject*> result;
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    result.error = fileName + ": not valid JSON: " + e.what();
-    return result;
-  }
+  Result<nlohmann::json> parsed = ParseJson(text, fileName);
+  if (!parsed) return Fail(parsed.error);
+  const nlohmann::json& doc = parsed.value;
   Loader loader(engine, resources, fileName);
   SceneObject* root = loader.BuildObject(ContentNode(&doc), nullptr, defaultName);
   if (root) loader.ResolveReferences(*root);

@@ -1,12 +1,13 @@
 #include "engine/content/resources.h"
+#include "engine/core/json_document.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/content/content_loader.h"
 #include "engine/core/engine.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_document.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -30,11 +31,24 @@ bool IsSafeResourcePath(std::string_view path) {
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  Result<std::string> text = ReadInputFile(file, kMaxJsonFileBytes);
+  if (!text) {
+    Log::Error(text.error);
+    return std::nullopt;
+  }
+  return std::move(text.value);
+}
+
+// Whether `file`, links resolved, lies inside `root`, links resolved.
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& root) {
+  std::error_code ec;
+  const std::filesystem::path f = std::filesystem::canonical(file, ec);
+  if (ec) return false;
+  const std::filesystem::path r = std::filesystem::canonical(root, ec);
+  if (ec) return false;
+  auto [end, unused] = std::mismatch(r.begin(), r.end(), f.begin(), f.end());
+  (void)unused;
+  return end == r.end();
 }
 
 }  // namespace
@@ -59,7 +73,14 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view resourc
     std::filesystem::path candidate = base;
     if (*ext) candidate += ext;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+    // A link may point anywhere: what it names must still be part of the content.
+    if (!InsideFolder(candidate, _root)) {
+      Log::Error(candidate.string() + " leads outside the content folder " + _root.string() +
+                 "; not read");
+      return std::nullopt;
+    }
+    return candidate;
   }
   return std::nullopt;
 }
@@ -114,25 +135,22 @@ SceneObject* Resources::LoadTemplateOrLog(std::string_view resourcePath) {
   return t.value;
 }
 
-std::string Resources::BuildScene(std::string_view resourcePath) {
+Status Resources::BuildScene(std::string_view resourcePath) {
   auto file = Resolve(resourcePath);
-  if (!file) return "no scene file for \"" + std::string(resourcePath) + "\"";
+  if (!file) return Fail("no scene file for \"" + std::string(resourcePath) + "\"");
   auto text = ReadFile(*file);
-  if (!text) return file->string() + ": cannot be read";
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(*text, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
-    return file->string() + ": not valid JSON: " + e.what();
-  }
+  if (!text) return Fail(file->string() + ": cannot be read");
+  Result<nlohmann::json> parsed = ParseJson(*text, file->string());
+  if (!parsed) return Fail(parsed.error);
+  nlohmann::json& doc = parsed.value;
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-    return file->string() + ": a scene file is {\"objects\": [...]}";
+    return Fail(file->string() + ": a scene file is {\"objects\": [...]}");
   // The scene is read as one template whose children are its root objects, so references
   // between roots ("Camera Rig/Camera") resolve and survive the copy into the scene.
   nlohmann::json holder = {{"name", "scene"}, {"children", doc["objects"]}};
   Loaded<SceneObject*> t =
       LoadTemplateFromText(_engine, this, holder.dump(), file->string(), "scene");
-  if (!t) return t.error;
+  if (!t) return Fail(t.error);
   SceneObject* live = _engine.Instantiate(*t.value, nullptr, /*keepName=*/true);
   _engine.DestroyImmediate(t.value);
   std::vector<Transform*> roots(live->GetTransform().Children());
@@ -142,27 +160,24 @@ std::string Resources::BuildScene(std::string_view resourcePath) {
   return {};
 }
 
-std::string Resources::RegisterScenes() {
+Status Resources::RegisterScenes() {
   auto text = LoadText("Scenes/build.json");
-  if (!text) return "no Scenes/build.json under " + _root.string();
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(*text, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
-    return "Scenes/build.json: not valid JSON: " + std::string(e.what());
-  }
+  if (!text) return Fail("no Scenes/build.json under " + _root.string());
+  Result<nlohmann::json> parsed = ParseJson(*text, "Scenes/build.json");
+  if (!parsed) return Fail(parsed.error);
+  const nlohmann::json& doc = parsed.value;
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
-    return "Scenes/build.json: expected {\"scenes\": [names in build order]}";
+    return Fail("Scenes/build.json: expected {\"scenes\": [names in build order]}");
   int index = 0;
   for (const auto& name : doc["scenes"]) {
-    if (!name.is_string()) return "Scenes/build.json: scene names must be strings";
+    if (!name.is_string()) return Fail("Scenes/build.json: scene names must be strings");
     const std::string sceneName = name.get<std::string>();
     _engine.GetScenes().Register(
         sceneName,
         [this, sceneName](Engine&, Scene&) {
-          const std::string error = BuildScene("Scenes/" + sceneName);
-          if (!error.empty()) Log::Error(error);
-          return error.empty();
+          const Status built = BuildScene("Scenes/" + sceneName);
+          if (!built) Log::Error(built.error);
+          return built.Ok();
         },
         index++);
   }

@@ -10,20 +10,17 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/result.h"
 
 namespace engine {
 
 class Engine;
 class SceneObject;
 
-/// The result of a load: the value, or a message saying what was wrong and where.
+/// The result of a load: the value, or a message saying what was wrong and where. The
+/// same type as every other result; the name stays for the content code that uses it.
 template <class T>
-struct Loaded {
-  T value{};
-  std::string error;
-  bool Ok() const { return error.empty(); }
-  explicit operator bool() const { return Ok(); }
-};
+using Loaded = Result<T>;
 
 class Resources {
  public:
@@ -53,11 +50,11 @@ class Resources {
   bool IsLoading(std::string_view resourcePath) const;
 
   /// Registers every scene listed in Scenes/build.json, in order, as loadable by name and
-  /// build index. Returns an error message, or "" when all is well.
-  std::string RegisterScenes();
+  /// build index.
+  Status RegisterScenes();
 
   /// Builds the content file of a scene into the active scene.
-  std::string BuildScene(std::string_view resourcePath);
+  Status BuildScene(std::string_view resourcePath);
 
  private:
   Engine& _engine;

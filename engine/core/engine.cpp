@@ -274,13 +274,21 @@ void Engine::RunPendingStarts() {
 }
 
 void Engine::ListAdd(ComponentList& list, Component* c, int32_t& slot) {
-  if (slot >= 0) return;
+  if (slot >= 0) {
+    BRAKKON_ASSERT(
+        static_cast<size_t>(slot) < list.items.size() && list.items[static_cast<size_t>(slot)] == c,
+        "a component's list slot does not hold it");
+    return;
+  }
   slot = static_cast<int32_t>(list.items.size());
   list.items.push_back(c);
 }
 
 void Engine::ListRemove(ComponentList& list, int32_t& slot) {
   if (slot < 0) return;
+  BRAKKON_ASSERT(static_cast<size_t>(slot) < list.items.size() &&
+                     list.items[static_cast<size_t>(slot)] != nullptr,
+                 "a component is removed from a list slot it does not hold");
   list.items[static_cast<size_t>(slot)] = nullptr;
   slot = -1;
   list.dirty = true;
@@ -305,6 +313,8 @@ void Engine::ListRun(ComponentList& list, int32_t Component::*slot, F&& call) {
   const size_t count = list.items.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = list.items[i];
+    BRAKKON_ASSERT(!c || c->*slot == static_cast<int32_t>(i),
+                   "a component in a frame list has another slot recorded");
     if (c && c->_started) call(*c);
   }
   ListCompact(list, slot);

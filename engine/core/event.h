@@ -6,6 +6,11 @@
 //   onWeaponAmmoE.Unsubscribe(this, &Hud::OnAmmo);   // in OnDisable
 //   onWeaponAmmoE.Raise(12);                         // does nothing when nobody listens
 //
+// A listener that captures locals or a short-lived object holds a ScopedSubscription, which
+// unsubscribes when it goes out of scope, whichever way the scope is left:
+//
+//   engine::ScopedSubscription s = Weapon::onWeaponAmmoE.Listen([&](int n) { seen.push_back(n); });
+//
 // Listeners are called in the order they subscribed. A listener removed while the event
 // is being raised is not called afterwards in that raise; one added while raising is
 // first called by the next raise.
@@ -26,6 +31,44 @@ struct Subscription {
   bool Empty() const { return id == 0; }
 };
 
+/// Owns one subscription and ends it when destroyed or reset. Movable, not copyable. The
+/// event must outlive it (events are static members, so they do).
+class [[nodiscard]] ScopedSubscription {
+ public:
+  ScopedSubscription() = default;
+  template <class E>
+  ScopedSubscription(E& event, Subscription s)
+      : _event(&event),
+        _subscription(s),
+        _end([](void* e, Subscription sub) { static_cast<E*>(e)->Unsubscribe(sub); }) {}
+  ScopedSubscription(ScopedSubscription&& other) noexcept { *this = std::move(other); }
+  ScopedSubscription& operator=(ScopedSubscription&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      _event = std::exchange(other._event, nullptr);
+      _subscription = std::exchange(other._subscription, {});
+      _end = std::exchange(other._end, nullptr);
+    }
+    return *this;
+  }
+  ScopedSubscription(const ScopedSubscription&) = delete;
+  ScopedSubscription& operator=(const ScopedSubscription&) = delete;
+  ~ScopedSubscription() { Reset(); }
+
+  /// Unsubscribes now (nothing happens when already done).
+  void Reset() {
+    if (_event) _end(_event, _subscription);
+    _event = nullptr;
+    _subscription = {};
+  }
+  bool Active() const { return _event != nullptr; }
+
+ private:
+  void* _event = nullptr;
+  Subscription _subscription;
+  void (*_end)(void*, Subscription) = nullptr;
+};
+
 template <class... Args>
 class Event {
  public:
@@ -41,6 +84,18 @@ class Event {
     _entries.push_back(std::move(e));
     ++_live;
     return {id};
+  }
+
+  /// Subscribes `listener` for as long as the returned handle lives.
+  ScopedSubscription Listen(std::function<void(Args...)> listener) {
+    return ScopedSubscription(*this, Subscribe(std::move(listener)));
+  }
+
+  /// Subscribes `target`'s method for as long as the returned handle lives.
+  template <class T>
+  ScopedSubscription Listen(T* target, void (T::*method)(Args...)) {
+    return Listen(
+        [target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); });
   }
 
   /// Subscribes a member function; Unsubscribe with the same pair removes it.

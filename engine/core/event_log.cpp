@@ -1,39 +1,69 @@
 #include "engine/core/event_log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
 
-std::FILE* gLog = nullptr;
+struct Sink {
+  std::FILE* file = nullptr;
+  std::string* memory = nullptr;
+  std::string path;
+  std::string writeError;
+  bool Open() const { return file || memory; }
+};
+
+Sink gLog;
+
+void FailWrite(int error) {
+  gLog.writeError = "cannot write the event log " + gLog.path + ": " + std::strerror(error);
+  Log::Error(gLog.writeError);
+  std::fclose(gLog.file);
+  gLog.file = nullptr;
+}
 
 }  // namespace
 
-bool EventLog::Open(const std::string& path, std::string& error) {
+Status EventLog::Open(const std::string& path) {
   Close();
-  gLog = std::fopen(path.c_str(), "w");
-  if (!gLog) {
-    error = "cannot write the event log " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  gLog.writeError.clear();
+  gLog.file = std::fopen(path.c_str(), "w");
+  if (!gLog.file) return Fail("cannot write the event log " + path + ": " + std::strerror(errno));
+  gLog.path = path;
+  return {};
+}
+
+void EventLog::OpenInMemory(std::string& buffer) {
+  Close();
+  gLog.writeError.clear();
+  gLog.memory = &buffer;
 }
 
 void EventLog::Close() {
-  if (gLog) std::fclose(gLog);
-  gLog = nullptr;
+  if (gLog.file && std::fclose(gLog.file) != 0 && gLog.writeError.empty()) {
+    gLog.file = nullptr;
+    FailWrite(errno);
+  }
+  gLog.file = nullptr;
+  gLog.memory = nullptr;
 }
 
 bool EventLog::IsOpen() {
-  return gLog != nullptr;
+  return gLog.Open();
+}
+
+const std::string& EventLog::WriteError() {
+  return gLog.writeError;
 }
 
 void EventLog::Write(std::string_view event, std::initializer_list<Field> fields) {
-  if (!gLog) return;
+  if (!gLog.Open()) return;
   nlohmann::ordered_json line;
   if (Engine::Exists()) {
     const Clock& clock = Engine::Get().GetClock();
@@ -52,10 +82,16 @@ void EventLog::Write(std::string_view event, std::initializer_list<Field> fields
         },
         f.value);
   }
-  const std::string text = line.dump();
-  std::fwrite(text.data(), 1, text.size(), gLog);
-  std::fputc('\n', gLog);
-  std::fflush(gLog);
+  std::string text = line.dump();
+  text += '\n';
+  if (gLog.memory) {
+    *gLog.memory += text;
+    return;
+  }
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), gLog.file) != text.size() ||
+      std::fflush(gLog.file) != 0)
+    FailWrite(errno ? errno : EIO);
 }
 
 }  // namespace engine

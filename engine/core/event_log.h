@@ -4,7 +4,8 @@
 //
 //   EventLog::Write("explosion", {{"position", centre}, {"radius", r}, {"force", f}});
 //
-// Writing costs nothing when no log is open.
+// Writing costs nothing when no log is open. Tests capture the lines in memory instead of
+// a file (engine/testing/event_log_capture.h).
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "engine/core/result.h"
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -35,10 +37,15 @@ class EventLog {
     Field(std::string_view n, const Vec3& v) : name(n), value(v) {}
   };
 
-  /// Opens (truncates) the log file. Returns false with a reason when it cannot.
-  static bool Open(const std::string& path, std::string& error);
+  /// Opens (truncates) the log file, or fails with the reason.
+  static Status Open(const std::string& path);
+  /// Appends the lines to `buffer` instead of a file until Close().
+  static void OpenInMemory(std::string& buffer);
   static void Close();
   static bool IsOpen();
+  /// Why writing the log failed (a full disk), or "" while every line has been written. The
+  /// first failure is logged once and ends the writing; the program exits non-zero.
+  static const std::string& WriteError();
   static void Write(std::string_view event, std::initializer_list<Field> fields = {});
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 struct ObjectId {
@@ -48,8 +50,17 @@ class Ref {
     Object* o = Object::Resolve(_id);
     return o ? static_cast<T*>(o) : nullptr;
   }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  /// Reaching through an empty handle is a bug: test it (or use Get()) first.
+  T* operator->() const {
+    T* object = Get();
+    BRAKKON_ASSERT(object != nullptr, "reached through an empty or destroyed Ref");
+    return object;
+  }
+  T& operator*() const {
+    T* object = Get();
+    BRAKKON_ASSERT(object != nullptr, "dereferenced an empty or destroyed Ref");
+    return *object;
+  }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Ref& other) const { return _id == other._id; }
   bool operator==(const T* other) const { return Get() == other; }

@@ -1,5 +1,7 @@
 #include "engine/physics/collider.h"
 
+#include "engine/core/assert.h"
+
 #include "engine/physics/physics_system.h"
 
 namespace engine {
@@ -31,6 +33,7 @@ Bounds Collider::GetBounds() const {
   if (!_system) return {};
   _system->FlushPending();
   if (_handle.Empty()) return {};
+  BRAKKON_ASSERT(_system->World().IsValid(_handle), "Collider holds a stale collider handle");
   return _system->World().GetBounds(_handle);
 }
 

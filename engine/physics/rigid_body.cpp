@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
 
@@ -11,6 +12,8 @@ physics::PhysicsWorld* RigidBody::Sync() const {
   if (!_system || _handle.Empty()) return nullptr;
   _system->FlushPending();  // colliders enabled this frame shape the body first
   physics::PhysicsWorld& w = _system->World();
+  // The body is ours until OnDisable lets it go: a stale handle here is a bookkeeping bug.
+  BRAKKON_ASSERT(w.IsValid(_handle), "RigidBody holds a stale body handle");
   if (mass != _applied.mass) {
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
       Log::Warning(Log::Join("RigidBody on '", GetSceneObject().Path(), "': mass ", mass,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/input_file.h"
+#include "engine/core/json_document.h"
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
 
@@ -56,10 +59,62 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// Writes `text` to a new temporary file beside `file` and renames it over `file`. The
+// rename replaces whatever entry `file` is (a link included) and never writes through it.
+Status ReplaceFile(const fs::path& file, const std::string& text) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::string temp =
+      (folder / (file.filename().string() + std::string(kTemporaryMark) + "XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Fail("cannot create a temporary file: " + Errno());
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+
+  bool ok = WriteAll(fd, text);
+  std::string why = ok ? "" : "write failed: " + Errno();
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    why = "flush failed: " + Errno();
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = "close failed: " + Errno();
+  }
+  if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+    ok = false;
+    why = "rename failed: " + Errno();
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return Fail(why);
+  }
+  SyncFolder(folder);
+  return {};
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(fs::path file) : _file(std::move(file)) {
+  RemoveStaleTemporaries();
   Load();
+}
+
+void SettingsStore::RemoveStaleTemporaries() const {
+  const fs::path folder = _file.has_parent_path() ? _file.parent_path() : fs::path(".");
+  // Only names Save() makes: "<file>.tmp-" and mkstemp's six characters.
+  const std::string prefix = _file.filename().string() + std::string(kTemporaryMark);
+  const auto now = fs::file_time_type::clock::now();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError) || it->is_symlink(entryError)) continue;
+    const auto written = it->last_write_time(entryError);
+    if (entryError || now - written < std::chrono::seconds(kStaleTemporarySeconds)) continue;
+    fs::remove(it->path(), entryError);
+  }
 }
 
 SettingsStore& SettingsStore::Default() {
@@ -151,24 +206,31 @@ void SettingsStore::Load() {
   _dirty = false;
   _damaged = false;
   std::error_code ec;
-  if (!fs::exists(_file, ec)) return;
+  if (!fs::exists(_file, ec) && !fs::is_symlink(_file, ec)) return;
 
-  std::ifstream in(_file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    Log::Error("Settings file '" + _file.string() +
-               "' cannot be read; starting with empty settings");
+  const Result<std::string> read = ReadInputFile(_file, kMaxFileBytes);
+  if (!read) {
+    // Moved aside whole (a link stays a link), so the next save neither writes into it nor
+    // loses it.
+    _damaged = true;
+    fs::path bad = _file;
+    bad += ".bad";
+    std::string message = "Settings file " + read.error;
+    // A folder in the way is left alone; saving then fails with its own error.
+    if (!fs::is_directory(_file, ec) && ::rename(_file.c_str(), bad.c_str()) == 0)
+      message += "; it was moved to '" + bad.string() + "'";
+    Log::Error(message + "; starting with empty settings");
     return;
   }
-
-  const Json doc = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    KeepDamagedCopy("it is not valid JSON");
+  const std::string& text = read.value;
+  const Result<Json> parsed = ParseJson(text, _file.string(), {.comments = false});
+  if (!parsed) {
+    KeepDamagedCopy("it is not valid JSON", text);
     return;
   }
+  const Json& doc = parsed.value;
   if (!doc.is_object()) {
-    KeepDamagedCopy("it does not hold a JSON object of settings");
+    KeepDamagedCopy("it does not hold a JSON object of settings", text);
     return;
   }
   std::vector<std::string> skipped;
@@ -197,19 +259,20 @@ void SettingsStore::Load() {
     std::string names;
     for (const std::string& k : skipped)
       names += (names.empty() ? "'" : ", '") + k + "'";
-    KeepDamagedCopy("these entries are not a 32-bit integer, a number or a string: " + names);
+    KeepDamagedCopy("these entries are not a 32-bit integer, a number or a string: " + names, text);
   }
 }
 
-void SettingsStore::KeepDamagedCopy(std::string_view reason) {
+void SettingsStore::KeepDamagedCopy(std::string_view reason, const std::string& text) {
   _damaged = true;
   fs::path bad = _file;
   bad += ".bad";
-  std::error_code ec;
-  fs::copy_file(_file, bad, fs::copy_options::overwrite_existing, ec);
+  // The bytes already read are written anew: a link at "<file>.bad" is replaced, and
+  // whatever it pointed at stays as it was.
+  const Status kept = ReplaceFile(bad, text);
   std::string message = "Settings file '" + _file.string() + "' is damaged: " + std::string(reason);
-  if (ec)
-    message += "; a copy could not be kept (" + ec.message() + ")";
+  if (!kept)
+    message += "; a copy could not be kept (" + kept.error + ")";
   else
     message += "; the damaged file was kept as '" + bad.string() + "'";
   message +=
@@ -226,43 +289,20 @@ std::string SettingsStore::Serialise() const {
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool SettingsStore::Save() {
+Status SettingsStore::Save() {
   const fs::path folder = _file.has_parent_path() ? _file.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(folder, ec);
-  auto fail = [&](const std::string& why) {
-    Log::Error("Settings could not be saved to '" + _file.string() + "': " + why);
-    return false;
+  auto fail = [&](const std::string& why) -> Status {
+    const std::string message = "Settings could not be saved to '" + _file.string() + "': " + why;
+    Log::Error(message);
+    return Fail(message);
   };
   if (!fs::is_directory(folder, ec)) return fail("the folder '" + folder.string() + "' is missing");
 
-  const std::string text = Serialise();
-  std::string temp = (folder / (_file.filename().string() + ".tmp-XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail("cannot create a temporary file: " + Errno());
-  ::fchmod(fd, S_IRUSR | S_IWUSR);
-
-  bool ok = WriteAll(fd, text);
-  std::string why = ok ? "" : "write failed: " + Errno();
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    why = "flush failed: " + Errno();
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    why = "close failed: " + Errno();
-  }
-  if (ok && ::rename(temp.c_str(), _file.c_str()) != 0) {
-    ok = false;
-    why = "rename failed: " + Errno();
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail(why);
-  }
-  SyncFolder(folder);
+  if (Status written = ReplaceFile(_file, Serialise()); !written) return fail(written.error);
   _dirty = false;
-  return true;
+  return {};
 }
 
 }  // namespace engine

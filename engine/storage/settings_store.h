@@ -4,9 +4,14 @@
 // file, by default "settings.json" in the persistent data folder.
 //
 // Loading never fails: a missing file is an empty store; a damaged file is logged, kept
-// beside the original as "<file>.bad", and whatever could not be read is left out.
+// beside the original as "<file>.bad", and whatever could not be read is left out. A
+// settings file that is not a regular file (a FIFO, a device) or is larger than
+// kMaxFileBytes is not read at all.
 // Save() writes a temporary file in the same folder, flushes it to disk and renames it
-// over the old file, so an interrupted save leaves the previous file whole.
+// over the old file, so an interrupted save leaves the previous file whole; temporaries
+// an interrupted save left behind are removed when the store is opened. Neither writing
+// nor setting a damaged file aside follows a symbolic link: a link is replaced, never
+// written through.
 // Main thread only.
 
 #include <cstdint>
@@ -15,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "engine/core/result.h"
 
 namespace engine {
 
@@ -31,6 +38,10 @@ class SettingsStore {
   /// data folder in use then. For tests and after DataFolder::SetPath.
   static void ResetDefault();
   static constexpr std::string_view kDefaultFileName = "settings.json";
+  /// Far above what the game writes (a few hundred bytes).
+  static constexpr size_t kMaxFileBytes = 1u << 20;
+  /// A temporary this much older than now belongs to no save in progress.
+  static constexpr int kStaleTemporarySeconds = 60;
 
   bool HasKey(std::string_view key) const;
   /// The stored integer, or `defaultValue` when the key is missing or holds another kind.
@@ -44,9 +55,9 @@ class SettingsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  /// Writes every value to the file. Returns false (logged) when it could not be written;
+  /// Writes every value to the file. Fails (and logs why) when it could not be written;
   /// the previous file is then untouched and the values stay in memory.
-  bool Save();
+  Status Save();
   /// Set values not yet saved.
   bool IsDirty() const { return _dirty; }
   const std::filesystem::path& FilePath() const { return _file; }
@@ -58,7 +69,8 @@ class SettingsStore {
   using Value = std::variant<int32_t, float, std::string>;
 
   void Load();
-  void KeepDamagedCopy(std::string_view reason);
+  void KeepDamagedCopy(std::string_view reason, const std::string& text);
+  void RemoveStaleTemporaries() const;
   std::string Serialise() const;
 
   std::filesystem::path _file;

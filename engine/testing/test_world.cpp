@@ -66,11 +66,13 @@ void TestWorld::Tap(Vec2 pixels, bool touch) {
   Step();
 }
 
-AudioSystem* TestWorld::UseSilentSound(std::string& error, const std::filesystem::path& soundRoot) {
+Result<AudioSystem*> TestWorld::UseSilentSound(const std::filesystem::path& soundRoot) {
   AudioDeviceOptions options;
   options.backend = AudioBackendKind::Null;
+  std::string error;
   std::unique_ptr<AudioSystem> audio = AudioSystem::Create(options, soundRoot.string(), error);
-  return audio ? _engine->AddSystem(std::move(audio)) : nullptr;
+  if (!audio) return Fail("silent sound from " + soundRoot.string() + ": " + error);
+  return _engine->AddSystem(std::move(audio));
 }
 
 }  // namespace engine::testing

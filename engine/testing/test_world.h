@@ -40,10 +40,9 @@ class TestWorld {
   /// through the returned error when the file is broken.
   Loaded<SceneObject*> SpawnTemplate(std::string_view resourcePath, bool keepName = true);
   /// Adds a silent sound system (no device) with the sound recipes of this folder, so that
-  /// content naming sounds loads and plays into nothing. nullptr, with `error`, on failure.
-  AudioSystem* UseSilentSound(std::string& error,
-                              const std::filesystem::path& soundRoot =
-                                  std::filesystem::path(BRAKKON_SOURCE_ASSETS) / "Audio");
+  /// content naming sounds loads and plays into nothing.
+  Result<AudioSystem*> UseSilentSound(const std::filesystem::path& soundRoot =
+                                          std::filesystem::path(BRAKKON_SOURCE_ASSETS) / "Audio");
 
   // Pointer input (the left mouse button, or a finger with touch = true).
   void Press(Vec2 pixels, bool touch = false, int finger = 0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <stb/stb_image.h>
+#include "tests/support/sanitizer_options.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ TEST(ShowcaseScreenshot, ShowsTheControlsAndTheTexts) {
   const std::string path =
       ::testing::TempDir() + "/showcase_" + std::to_string(::getpid()) + ".png";
   std::filesystem::remove(path);
-  const std::string command =
-      std::string("xvfb-run -a -s '-screen 0 1280x720x24' env ") +
-      // The X libraries keep allocations past exit (not ours): leave leak checks to other tests.
-      "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 " + BRAKKON_PROGRAM +
-      " --scene showcase --frames 5 --screenshot " + path + " > /dev/null 2>&1";
+  const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x720x24' env ") +
+                              "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=" +
+                              std::string(Brakkon::test::kDrawingSanitizerOptions) + " " +
+                              BRAKKON_PROGRAM + " --scene showcase --frames 5 --screenshot " +
+                              path + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   Picture picture(path);
   ASSERT_TRUE(picture.Loaded());

@@ -33,7 +33,8 @@ class ShowcaseTest : public ::testing::Test {
         engine::AudioSystem::Create(output, std::string(BRAKKON_SOURCE_ASSETS) + "/Audio", error);
     ASSERT_TRUE(sound) << error;
     this->audio = world->AddSystem(std::move(sound));
-    ASSERT_EQ(world.UseAssets().RegisterScenes(), "");
+    const engine::Status scenes = world.UseAssets().RegisterScenes();
+    ASSERT_TRUE(scenes) << scenes.error;
     ASSERT_TRUE(world->GetScenes().LoadSceneNow("showcase"));
     world.Step();
   }

@@ -26,22 +26,15 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/render_components.h"
+#include "engine/testing/event_log_capture.h"
 #include "engine/testing/test_world.h"
 #include "platform/ragdoll_getup/ragdoll_get_up.h"
 #include "services/audio_controller.h"
 #include "services/service_types.h"
+#include "tests/support/stand_in_weapon.h"
 #include "weapons/weapon.h"
 
 namespace Brakkon::test {
-
-/// A weapon body with nothing to do: it only carries its data into a collision check.
-class HitWeapon : public Weapon {
-  BRAKKON_COMPONENT(HitWeapon)
-
- public:
-  void OnInitialiseWeapon(const engine::RaycastHit&) override {}
-  void OnUseWeapon() override {}
-};
 
 class CharactersTest : public ::testing::Test {
  protected:
@@ -62,12 +55,9 @@ class CharactersTest : public ::testing::Test {
     engine::Physics::SetGravity(kGravity);
     // The same idles and waits whatever ran before.
     engine::Random::Global().Seed(1);
-    logPath = ::testing::TempDir() + "characters_events_" + std::to_string(::getpid()) + ".jsonl";
-    std::string error;
-    EXPECT_TRUE(engine::EventLog::Open(logPath, error)) << error;
 
-    std::string audioError;
-    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
+    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
+    EXPECT_TRUE(sound) << sound.error;
     world.UseAssets();
     engine::Loaded<engine::SceneObject*> audioController =
         world.SpawnTemplate("Controllers/AudioController");
@@ -79,10 +69,7 @@ class CharactersTest : public ::testing::Test {
     // Every fire request raises the damage id before anything hits.
     Weapon::IncrementDamageId();
   }
-  ~CharactersTest() override {
-    engine::EventLog::Close();
-    engine::Physics::SetGravity(kGravity);
-  }
+  ~CharactersTest() override { engine::Physics::SetGravity(kGravity); }
 
   /// A live copy of a shipped dummy template at `position`, settled for one frame.
   Character* SpawnDummy(const std::string& path = "Characters/Dummy",
@@ -103,7 +90,7 @@ class CharactersTest : public ::testing::Test {
                                bool explosive = false) {
     engine::SceneObject* o = world.Spawn("Shot");
     o->GetTransform().SetPosition({0, 1, -3});
-    auto* w = o->AddComponent<HitWeapon>();
+    auto* w = o->AddComponent<StandInWeapon>();
     w->data.Damage = damage;
     w->data.Force = force;
     w->data.Radius = radius;
@@ -144,13 +131,7 @@ class CharactersTest : public ::testing::Test {
   }
 
   /// The event log so far, one JSON object per line.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    std::ifstream in(logPath);
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return events.Lines(); }
   int CountEvents(const std::string& name, const std::string& extra = "") const {
     int n = 0;
     for (const std::string& line : LogLines())
@@ -159,9 +140,9 @@ class CharactersTest : public ::testing::Test {
     return n;
   }
 
+  engine::testing::EventLogCapture events;
   engine::testing::TestWorld world{0.02};
   engine::SceneObject* floor = nullptr;
-  std::string logPath;
 };
 
 }  // namespace Brakkon::test

@@ -24,6 +24,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
+#include "engine/testing/event_log_capture.h"
 #include "engine/testing/test_world.h"
 #include "services/service_types.h"
 
@@ -83,23 +84,9 @@ class DestructionTest : public ::testing::Test {
   /// Every line of an event log written by `body`.
   template <class F>
   static std::vector<std::string> CaptureLog(F&& body) {
-    // One file per process and test; parameterised test names carry '/', kept out of it.
-    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : test)
-      if (c == '/') c = '_';
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("brakkon_destruction_" + std::to_string(::getpid()) + "_" + test + ".jsonl");
-    std::string error;
-    EXPECT_TRUE(engine::EventLog::Open(path.string(), error)) << error;
+    engine::testing::EventLogCapture events;
     body();
-    engine::EventLog::Close();
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(line);
-    std::filesystem::remove(path);
-    return lines;
+    return events.Lines();
   }
 
   engine::testing::TestWorld world{0.02};

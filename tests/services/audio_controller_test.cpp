@@ -16,6 +16,7 @@
 #include "engine/audio/sound_library.h"
 #include "engine/content/content_loader.h"
 #include "engine/core/event_log.h"
+#include "engine/testing/event_log_capture.h"
 #include "engine/testing/test_world.h"
 #include "tests/engine/audio/audio_test_helpers.h"
 
@@ -160,18 +161,10 @@ TEST_F(AudioControllerTest, WeaponSoundsUseUpTheAllowanceOfLowPriorityOnes) {
 }
 
 TEST_F(AudioControllerTest, DroppedAndPlayedSoundsAreLogged) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("brakkon_sound_log_" + std::to_string(getpid()) + ".jsonl");
-  std::string error;
-  ASSERT_TRUE(engine::EventLog::Open(path.string(), error)) << error;
+  engine::testing::EventLogCapture events;
   for (int i = 0; i < 6; ++i)
     controller->PlaySound(tone, 1, 1.0f, false);
-  engine::EventLog::Close();
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  std::filesystem::remove(path);
+  const std::vector<std::string> lines = events.Lines();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_NE(lines[0].find(R"("event":"sound")"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find(R"("clip":"sine")"), std::string::npos) << lines[0];

@@ -194,11 +194,11 @@ TEST(JoystickShootTest, AnnouncesPressAndRelease) {
   engine::testing::TestWorld world;
   auto* button = world.Spawn("Fire")->AddComponent<JoystickShoot>();
   std::vector<bool> seen;
-  const engine::Subscription s =
-      JoystickShoot::onJoystickShoot.Subscribe([&](bool v) { seen.push_back(v); });
+  engine::ScopedSubscription s =
+      JoystickShoot::onJoystickShoot.Listen([&](bool v) { seen.push_back(v); });
   button->StartShooting();
   button->Stophooting();
-  JoystickShoot::onJoystickShoot.Unsubscribe(s);
+  s.Reset();
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 

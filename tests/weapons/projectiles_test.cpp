@@ -23,6 +23,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/render_components.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/testing/event_log_capture.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
@@ -64,13 +65,9 @@ class ProjectileTest : public WeaponsFixture {
 
   ProjectileTest() {
     RegisterTypes();
-    // One file per test process: CTest runs the tests of this fixture side by side.
-    logPath = ::testing::TempDir() + "projectiles_events_" + std::to_string(::getpid()) + ".jsonl";
-    std::string error;
-    EXPECT_TRUE(engine::EventLog::Open(logPath, error)) << error;
 
-    std::string audioError;
-    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
+    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
+    EXPECT_TRUE(sound) << sound.error;
     world.UseAssets();
 
     rig = world.Spawn("Camera Rig");
@@ -90,7 +87,7 @@ class ProjectileTest : public WeaponsFixture {
     holes = holesObject->AddComponent<BulletholeController>();
     world.Step();
   }
-  ~ProjectileTest() override { engine::EventLog::Close(); }
+  ~ProjectileTest() override = default;
 
   /// A shipped weapon template, loaded once per test world.
   template <class T>
@@ -141,14 +138,7 @@ class ProjectileTest : public WeaponsFixture {
     return body;
   }
   /// The game events written so far with this name, as raw JSON lines.
-  std::vector<std::string> Events(const std::string& name) {
-    std::ifstream in(logPath);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line))
-      if (line.find("\"event\":\"" + name + "\"") != std::string::npos) out.push_back(line);
-    return out;
-  }
+  std::vector<std::string> Events(const std::string& name) { return events.Events(name); }
   int Sounds(const std::string& clip) {
     int n = 0;
     for (const std::string& line : Events("sound"))
@@ -163,7 +153,7 @@ class ProjectileTest : public WeaponsFixture {
     return n;
   }
 
-  std::string logPath;
+  engine::testing::EventLogCapture events;
   SceneObject* rig = nullptr;
   SceneObject* pools = nullptr;
   platform::CameraShaker* shaker = nullptr;
@@ -283,12 +273,12 @@ TEST_P(BulletHoleTest, BulletLeavesAHoleAlongTheNormalOfAStaticWallAndGoesAtOnce
 
   int removals = 0;
   bool aliveAtRemoval = true;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe([&](Weapon* w) {
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen([&](Weapon* w) {
     ++removals;
     aliveAtRemoval = static_cast<Projectile*>(w)->alive;
   });
   EXPECT_TRUE(StepUntil([&] { return removals > 0; }));
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   EXPECT_EQ(removals, 1);
   EXPECT_FALSE(aliveAtRemoval) << "removal is asked in the step of the contact";
   world.Step();
@@ -352,14 +342,14 @@ TEST_F(ProjectileTest, BulletHandlesOnlyItsFirstContact) {
   auto* bullet = world->Instantiate(*pistol);
   bullet->OnInitialiseWeapon({});
   int removals = 0;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe([&](Weapon*) { ++removals; });
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen([&](Weapon*) { ++removals; });
   engine::Collision hit;
   hit.collider = wall->GetComponent<engine::Collider>();
   hit.gameObject = wall;
   hit.transform = &wall->GetTransform();
   bullet->OnCollisionEnter(hit);
   bullet->OnCollisionEnter(hit);
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   EXPECT_EQ(removals, 1);
   EXPECT_EQ(holes->HoleCount(), 1);
 }
@@ -370,7 +360,7 @@ TEST_F(ProjectileTest, RocketExplodesOnItsFirstContactAndIsRemovedOneFrameLater)
   controller->SelectWeapon(rocketTemplate);
   const int magazine = controller->SelectedWeaponCurrentAmmo;
   std::vector<int> ammo;
-  const engine::Subscription a = Weapon::onWeaponAmmoE.Subscribe([&](int n) { ammo.push_back(n); });
+  engine::ScopedSubscription a = Weapon::onWeaponAmmoE.Listen([&](int n) { ammo.push_back(n); });
   // A loose box beside the aimed point, inside the blast.
   engine::RigidBody* box = LooseBox("Box", {1.6f, 0, -1.5f});
   world.Step();
@@ -378,14 +368,14 @@ TEST_F(ProjectileTest, RocketExplodesOnItsFirstContactAndIsRemovedOneFrameLater)
   auto* rocket = Fire<ProjectileExplosiveImpact>({0, 0, -0.5f});
   ASSERT_NE(rocket, nullptr);
   engine::Ref<Weapon> instance(rocket);
-  Weapon::onWeaponAmmoE.Unsubscribe(a);
+  a.Reset();
   EXPECT_EQ(ammo, std::vector<int>{magazine - 1}) << "one round used at launch";
   EXPECT_EQ(Sounds("rocket_launch"), 1);
 
   uint64_t exploded = 0, removed = 0;
   Vec3 where;
-  const engine::Subscription r =
-      Weapon::onWeaponRemovedE.Subscribe([&](Weapon*) { removed = engine::Time::FrameCount(); });
+  engine::ScopedSubscription r =
+      Weapon::onWeaponRemovedE.Listen([&](Weapon*) { removed = engine::Time::FrameCount(); });
   ASSERT_TRUE(StepUntil([&] {
     if (!exploded && rocket->HasExploded) {
       exploded = engine::Time::FrameCount();
@@ -393,7 +383,7 @@ TEST_F(ProjectileTest, RocketExplodesOnItsFirstContactAndIsRemovedOneFrameLater)
     }
     return removed != 0;
   }));
-  Weapon::onWeaponRemovedE.Unsubscribe(r);
+  r.Reset();
   ASSERT_NE(exploded, 0u);
   EXPECT_EQ(removed, exploded + 1);
   EXPECT_NEAR(where.z, -0.5f, 0.4f) << "at the wall";
@@ -565,13 +555,13 @@ TEST_P(ProjectileAmmoTest, EachLaunchUsesOneRoundAndAnEmptyMagazineReloads) {
   const int magazine = controller->SelectedWeaponCurrentAmmo;
   ASSERT_GT(magazine, 0);
   std::vector<int> announced;
-  const engine::Subscription s =
-      Weapon::onWeaponAmmoE.Subscribe([&](int n) { announced.push_back(n); });
+  engine::ScopedSubscription s =
+      Weapon::onWeaponAmmoE.Listen([&](int n) { announced.push_back(n); });
   for (int i = 0; i < magazine; ++i) {
     EXPECT_FALSE(controller->IsReloading()) << i;
     controller->FireWeapon(HitAt({0.1f * static_cast<float>(i), 0, -0.5f}));
   }
-  Weapon::onWeaponAmmoE.Unsubscribe(s);
+  s.Reset();
   if (!GetParam().removesFromAmmo) {
     EXPECT_TRUE(announced.empty());
     EXPECT_EQ(controller->SelectedWeaponCurrentAmmo, magazine);

@@ -19,26 +19,20 @@ using WeaponType = Weapon::WeaponType;
 struct Announcements {
   Announcements() {
     subs.push_back(
-        WeaponController::onWeaponHasAmmoE.Subscribe([this](bool v) { hasAmmo.push_back(v); }));
+        WeaponController::onWeaponHasAmmoE.Listen([this](bool v) { hasAmmo.push_back(v); }));
     subs.push_back(
-        WeaponController::onWeaponAmmoE.Subscribe([this](int v) { controllerAmmo.push_back(v); }));
-    subs.push_back(Weapon::onWeaponAmmoE.Subscribe([this](int v) { weaponAmmo.push_back(v); }));
-    subs.push_back(WeaponController::onWeaponReloadingE.Subscribe(
-        [this](float v) { reloading.push_back(v); }));
+        WeaponController::onWeaponAmmoE.Listen([this](int v) { controllerAmmo.push_back(v); }));
+    subs.push_back(Weapon::onWeaponAmmoE.Listen([this](int v) { weaponAmmo.push_back(v); }));
     subs.push_back(
-        WeaponController::onWeaponSelectedZoomE.Subscribe([this](bool v) { zoom.push_back(v); }));
+        WeaponController::onWeaponReloadingE.Listen([this](float v) { reloading.push_back(v); }));
+    subs.push_back(
+        WeaponController::onWeaponSelectedZoomE.Listen([this](bool v) { zoom.push_back(v); }));
   }
-  ~Announcements() {
-    WeaponController::onWeaponHasAmmoE.Unsubscribe(subs[0]);
-    WeaponController::onWeaponAmmoE.Unsubscribe(subs[1]);
-    Weapon::onWeaponAmmoE.Unsubscribe(subs[2]);
-    WeaponController::onWeaponReloadingE.Unsubscribe(subs[3]);
-    WeaponController::onWeaponSelectedZoomE.Unsubscribe(subs[4]);
-  }
-  std::vector<engine::Subscription> subs;
   std::vector<bool> hasAmmo, zoom;
   std::vector<int> controllerAmmo, weaponAmmo;
   std::vector<float> reloading;
+  // Last, so the listeners go before what they write into.
+  std::vector<engine::ScopedSubscription> subs;
 };
 
 using WeaponControllerTest = WeaponsFixture;

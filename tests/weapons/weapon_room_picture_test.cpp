@@ -17,20 +17,16 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_system.h"
+#include "engine/testing/event_log_capture.h"
 #include "engine/testing/offscreen_display.h"
 #include "engine/testing/test_world.h"
 #include "engine/window/window.h"
 #include "platform/camera_shake/camera_shaker.h"
+#include "tests/support/drawing_test_sanitizer_options.h"
 #include "weapons/input_controller.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
-
-// Mesa's software renderer keeps allocations past exit in code it generated at run time,
-// which the leak checker cannot attribute; memory errors are still checked.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
 
 namespace Brakkon::test {
 namespace {
@@ -52,13 +48,6 @@ class TapRocket : public Weapon {
     Explode();
   }
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int Lines(const std::string& log, const std::string& event) {
   int n = 0;
@@ -83,13 +72,11 @@ TEST(WeaponRoomPicture, TapsOnThePileFireReloadAndBlowItApart) {
   engine::ComponentTypes::Register<platform::CameraShaker>();
   RegisterWeaponTypes();
   engine::ComponentTypes::Register<TapRocket>();
-  const std::string built = world.UseAssets(WEAPONS_TEST_CONTENT).BuildScene("Scenes/WeaponRoom");
-  ASSERT_EQ(built, "");
+  const engine::Status built =
+      world.UseAssets(WEAPONS_TEST_CONTENT).BuildScene("Scenes/WeaponRoom");
+  ASSERT_TRUE(built) << built.error;
 
-  const std::string logPath =
-      ::testing::TempDir() + "weapon_room_events_" + std::to_string(::getpid()) + ".jsonl";
-  std::string error;
-  ASSERT_TRUE(engine::EventLog::Open(logPath, error)) << error;
+  engine::testing::EventLogCapture events;
 
   world.Step(60);  // the pile settles
   WeaponController* controller = WeaponController::Instance.Get();
@@ -115,6 +102,7 @@ TEST(WeaponRoomPicture, TapsOnThePileFireReloadAndBlowItApart) {
   int shot = 0;
   auto picture = [&] {
     const std::string path = "weapon_room_" + std::to_string(shot++) + ".png";
+    std::string error;
     ASSERT_TRUE(renderer->Screenshot(path, error)) << error;
     window->SwapBuffers();
   };
@@ -150,9 +138,7 @@ TEST(WeaponRoomPicture, TapsOnThePileFireReloadAndBlowItApart) {
   EXPECT_EQ(controller->SelectedWeaponCurrentAmmo, 2);
   world.Step(40);
   picture();
-  engine::EventLog::Close();
-
-  const std::string log = ReadAll(logPath);
+  const std::string log = events.Text();
   EXPECT_EQ(Lines(log, "weapon_selected"), 1) << log;
   EXPECT_EQ(Lines(log, "weapon_fired"), 2) << log;
   EXPECT_EQ(Lines(log, "explosion"), 2) << log;

@@ -19,6 +19,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/resources.h"
 #include "engine/core/event_log.h"
+#include "engine/testing/event_log_capture.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
@@ -139,14 +140,14 @@ TEST_F(WeaponTest, ExplosionRemovesANonHoldWeaponOneFrameLater) {
   TestWeapon* t = Select("Rocket");
   t->explodeOnUse = true;
   std::vector<uint64_t> removedFrames;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe(
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen(
       [&](Weapon*) { removedFrames.push_back(engine::Time::FrameCount()); });
   controller->FireWeapon({});
   const uint64_t fired = engine::Time::FrameCount();
   engine::Ref<Weapon> instance = controller->InstantiatedWeapon();
   EXPECT_TRUE(removedFrames.empty());
   world.Step();
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   EXPECT_EQ(removedFrames, std::vector<uint64_t>{fired + 1});
   EXPECT_FALSE(instance) << "destroyed at the end of that frame";
   EXPECT_EQ(controller->ActiveWeaponCountInScene(), 0);
@@ -158,9 +159,9 @@ TEST_F(WeaponTest, HoldToFireWeaponIsNotRemovedByTheBaseExit) {
   TestWeapon* t = MakeTemplate("Laser", WeaponType::HOLDTOFIRE);
   TestWeapon* w = world->Instantiate(*t);
   int removed = 0;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe([&](Weapon*) { ++removed; });
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen([&](Weapon*) { ++removed; });
   w->Weapon::OnExitWeapon();
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   EXPECT_EQ(removed, 0);
 }
 
@@ -265,14 +266,14 @@ TEST_P(TimedRemovalTest, RemovesAfterTimeToRemoveGameSeconds) {
   world->GetClock().maximumDeltaTime = 1;
   TestWeapon* w = Spawn("Arrow", {10, 0, 0});
   int removed = 0;
-  const engine::Subscription s = Weapon::onWeaponRemovedE.Subscribe([&](Weapon*) { ++removed; });
+  engine::ScopedSubscription s = Weapon::onWeaponRemovedE.Listen([&](Weapon*) { ++removed; });
   world->GetClock().SetTimeScale(GetParam().timeScale);
   w->StartRoutine(w->TimedRemoval());
   world.Simulate(GetParam().notYet);
   EXPECT_EQ(removed, 0);
   world.Simulate(GetParam().done - GetParam().notYet);
   EXPECT_EQ(removed, 1);
-  Weapon::onWeaponRemovedE.Unsubscribe(s);
+  s.Reset();
   world->GetClock().SetTimeScale(1);
 }
 
@@ -280,10 +281,7 @@ INSTANTIATE_TEST_SUITE_P(NormalAndSlowMotion, TimedRemovalTest,
                          ::testing::Values(TimedCase{1.0f, 3.9, 4.1}, TimedCase{0.5f, 7.9, 8.1}));
 
 TEST_F(WeaponTest, FiringIsWrittenToTheEventLog) {
-  const std::string path =
-      ::testing::TempDir() + "weapons_event_log_" + std::to_string(::getpid()) + ".jsonl";
-  std::string error;
-  ASSERT_TRUE(engine::EventLog::Open(path, error)) << error;
+  engine::testing::EventLogCapture eventLog;
   TestWeapon* t = MakeTemplate("Rocket");
   t->data.MaxAmmo = 1;
   t->data.ReloadTime = 0.1f;
@@ -292,12 +290,7 @@ TEST_F(WeaponTest, FiringIsWrittenToTheEventLog) {
   controller->SelectWeapon(t);
   controller->FireWeapon({});
   world.Step(12);
-  engine::EventLog::Close();
-
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string log = text.str();
+  const std::string log = eventLog.Text();
   for (const char* name : {"weapon_selected", "weapon_fired", "ammo", "reload_started", "explosion",
                            "weapon_removed"}) {
     const std::string key = std::string("\"") + name + "\"";

@@ -12,6 +12,7 @@
 #include "engine/render/screen.h"
 #include "engine/testing/test_world.h"
 #include "platform/camera_shake/camera_shaker.h"
+#include "tests/support/stand_in_weapon.h"
 #include "weapons/input_controller.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
@@ -26,19 +27,6 @@ using engine::SceneObject;
 using engine::Vec2;
 using engine::Vec3;
 using engine::testing::TestWorld;
-
-/// A weapon that does nothing when fired; only its kind and scope matter here.
-class StillWeapon : public Weapon {
-  BRAKKON_COMPONENT(StillWeapon)
-
- public:
-  void OnInitialiseWeapon(const engine::RaycastHit&) override {}
-  void OnUseWeapon() override {}
-  template <class F>
-  static void DeclareFields(F& f) {
-    Weapon::DeclareFields(f);
-  }
-};
 
 // The room scene's camera rig: the controller on the rig, the camera and its shaker below.
 constexpr const char* kRigJson = R"({
@@ -107,7 +95,7 @@ class CameraControllerTest : public ::testing::Test {
     drone = MakeWeapon("Drone", Weapon::WeaponType::CONTROLLABLE, false);
   }
   Weapon* MakeWeapon(const std::string& name, Weapon::WeaponType type, bool scoped) {
-    auto* w = world->CreateTemplate(name)->AddComponent<StillWeapon>();
+    auto* w = world->CreateTemplate(name)->AddComponent<StandInWeapon>();
     w->weaponType = type;
     w->IsScoped = scoped;
     return w;

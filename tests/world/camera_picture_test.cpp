@@ -19,13 +19,8 @@
 #include "engine/testing/offscreen_display.h"
 #include "engine/window/window.h"
 #include "platform/camera_shake/camera_shaker.h"
+#include "tests/support/drawing_test_sanitizer_options.h"
 #include "world/camera_controller.h"
-
-// Mesa's software renderer keeps allocations past exit in code it generated at run time,
-// which the leak checker cannot attribute; memory errors are still checked here.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
 
 namespace Brakkon::test {
 namespace {

@@ -30,6 +30,7 @@
 #include "services/object_pool_manager.h"
 #include "services/poolable.h"
 #include "services/service_types.h"
+#include "tests/support/stand_in_weapon.h"
 #include "ui/ui_types.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
@@ -50,19 +51,6 @@ using engine::SceneObject;
 using engine::Vec2;
 using engine::Vec3;
 using engine::testing::TestWorld;
-
-/// A weapon that does nothing when fired: its instance stays until it is removed.
-class StandInWeapon : public Weapon {
-  BRAKKON_COMPONENT(StandInWeapon)
-
- public:
-  void OnInitialiseWeapon(const engine::RaycastHit&) override {}
-  void OnUseWeapon() override {}
-  template <class F>
-  static void DeclareFields(F& f) {
-    Weapon::DeclareFields(f);
-  }
-};
 
 /// A charge with a fuse: half a second after it is used it records an explosion.
 class FuseWeapon : public Weapon {
@@ -162,12 +150,12 @@ class RoomTest : public ::testing::Test {
     RegisterTypes();
     world.UseAssets(ContentRoot());
     FuseWeapon::explosions = 0;
-    _camera = Room::onRoomCameraE.Subscribe([this](Vec3 p, Quat r, Vec2 c) {
+    _camera = Room::onRoomCameraE.Listen([this](Vec3 p, Quat r, Vec2 c) {
       placements.push_back({p, r, c});
       log.push_back("camera");
     });
   }
-  ~RoomTest() override { Room::onRoomCameraE.Unsubscribe(_camera); }
+  ~RoomTest() override = default;
 
   /// A room controller on a new object whose default room is `path`; the room is created
   /// while the component is.
@@ -191,7 +179,7 @@ class RoomTest : public ::testing::Test {
   std::vector<std::string> log;
 
  private:
-  engine::Subscription _camera;
+  engine::ScopedSubscription _camera;
 };
 
 TEST_F(RoomTest, CreationSpawnsTheDefaultRoomFromItsResourcePath) {
@@ -255,7 +243,7 @@ TEST_F(RoomTest, ResetRunsItsStepsInOrderAndAnnouncesTheFreshRoom) {
     int activeId, lastId;
   };
   std::vector<Seen> seen;
-  auto first = RoomController::onResetRoomE.Subscribe([&] {
+  engine::ScopedSubscription first = RoomController::onResetRoomE.Listen([&] {
     log.push_back("first");
     SceneObject* fresh = controller->SpawnedActiveRoom();
     seen.push_back({oldRef.Get() != nullptr, old->IsDestroyQueued(),
@@ -264,12 +252,13 @@ TEST_F(RoomTest, ResetRunsItsStepsInOrderAndAnnouncesTheFreshRoom) {
                     weaponController->ActiveWeaponsInScene().size(), placements.size(),
                     controller->ActiveRoomId, controller->LastActiveRoomId});
   });
-  auto second = RoomController::onResetRoomE.Subscribe([&] { log.push_back("second"); });
+  engine::ScopedSubscription second =
+      RoomController::onResetRoomE.Listen([&] { log.push_back("second"); });
 
   controller->ResetRoom();
 
-  RoomController::onResetRoomE.Unsubscribe(first);
-  RoomController::onResetRoomE.Unsubscribe(second);
+  first.Reset();
+  second.Reset();
   EXPECT_EQ(log, (std::vector<std::string>{"camera", "first", "second"}));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen[0].oldExists) << "the old room lives until the end of the frame";
@@ -361,10 +350,10 @@ TEST_F(RoomTest, RoomChangeSpawnsTheOtherRoomAndKeepsIt) {
 TEST_F(RoomTest, ChangingToTheSameRoomIsAReset) {
   RoomController* controller = MakeController("Rooms/TestRoom");
   int resets = 0;
-  auto s = RoomController::onResetRoomE.Subscribe([&] { ++resets; });
+  engine::ScopedSubscription s = RoomController::onResetRoomE.Listen([&] { ++resets; });
   engine::Ref<SceneObject> first = controller->SpawnedActiveRoom();
   controller->SetActiveRoom(RoomData{"Rooms/TestRoom"});
-  RoomController::onResetRoomE.Unsubscribe(s);
+  s.Reset();
   world.Step();
   EXPECT_EQ(resets, 1);
   EXPECT_FALSE(first);
@@ -391,12 +380,12 @@ TEST_P(BadRoomTest, IsRefusedWithAClearMessageAndChangesNothing) {
   world.Step();
   engine::Ref<SceneObject> before = controller->SpawnedActiveRoom();
   int resets = 0;
-  auto s = RoomController::onResetRoomE.Subscribe([&] { ++resets; });
+  engine::ScopedSubscription s = RoomController::onResetRoomE.Listen([&] { ++resets; });
 
   LogCapture errors;
   controller->SetActiveRoom(RoomData{GetParam().path});
   world.Step();
-  RoomController::onResetRoomE.Unsubscribe(s);
+  s.Reset();
 
   EXPECT_TRUE(errors.Has(GetParam().path)) << "the message names the room";
   EXPECT_TRUE(errors.Has(GetParam().message));
@@ -528,11 +517,12 @@ class RoomSceneTest : public RoomTest {
   RoomSceneTest() {
     engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
     // Silent sound, with the game's sounds and mixer.
-    std::string audioError;
-    sound = world.UseSilentSound(audioError, (ContentRoot() / "Audio").string());
-    EXPECT_NE(sound, nullptr) << audioError;
-    const std::string error = engine::Resources::Get().BuildScene("Scenes/Brakkon");
-    EXPECT_EQ(error, "");
+    const engine::Result<engine::AudioSystem*> silent =
+        world.UseSilentSound((ContentRoot() / "Audio").string());
+    EXPECT_TRUE(silent) << silent.error;
+    sound = silent.value;
+    const engine::Status built = engine::Resources::Get().BuildScene("Scenes/Brakkon");
+    EXPECT_TRUE(built) << built.error;
   }
   // Presses the HUD's button named `button` (weapon buttons by their weapon's name).
   void Press(const std::string& button) {
@@ -632,10 +622,10 @@ TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
 
   engine::Ref<SceneObject> before = RoomController::instance->SpawnedActiveRoom();
   int resets = 0;
-  auto s = RoomController::onResetRoomE.Subscribe([&] { ++resets; });
+  engine::ScopedSubscription s = RoomController::onResetRoomE.Listen([&] { ++resets; });
   Press("Reset");
   EXPECT_EQ(sound->Device().Mixer().CurrentSnapshot(), AudioController::Controller->standard);
-  RoomController::onResetRoomE.Unsubscribe(s);
+  s.Reset();
   world.Step();
   EXPECT_EQ(resets, 1);
   EXPECT_FALSE(before);

@@ -35,8 +35,8 @@ class RoomBreakablesTest : public BreakableTest {
     // The whole game's types: the room holds every kind of object.
     Brakkon::app::RegisterComponentTypes();
     engine::Physics::SetGravity({0, -9.81f, 0});
-    std::string audioError;
-    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
+    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
+    EXPECT_TRUE(sound) << sound.error;
     world.UseAssets();
     EXPECT_TRUE(world.SpawnTemplate("Controllers/AudioController").Ok());
     SceneObject* object = world->CreateTemplate("Room Controller");

@@ -21,6 +21,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/render_components.h"
+#include "engine/testing/event_log_capture.h"
 #include "engine/testing/test_world.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/service_types.h"
@@ -41,19 +42,9 @@ class BreakableTest : public ::testing::Test {
     }();
     (void)registered;
     engine::Physics::SetGravity({0, 0, 0});
-    logPath = ::testing::TempDir() + "breakable_events_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
-    for (char& ch : logPath)
-      if (ch == '/' && &ch > logPath.data() + ::testing::TempDir().size()) ch = '_';
-    std::string error;
-    EXPECT_TRUE(engine::EventLog::Open(logPath, error)) << error;
     shaker = world.Spawn("Camera")->AddComponent<platform::CameraShaker>();
   }
-  ~BreakableTest() override {
-    engine::EventLog::Close();
-    std::remove(logPath.c_str());
-    engine::Physics::SetGravity({0, -9.81f, 0});
-  }
+  ~BreakableTest() override { engine::Physics::SetGravity({0, -9.81f, 0}); }
 
   struct Options {
     float resistance = 3;
@@ -102,13 +93,7 @@ class BreakableTest : public ::testing::Test {
   }
 
   /// The event lines written so far with this name.
-  std::vector<std::string> Events(const std::string& name) const {
-    std::ifstream in(logPath);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);)
-      if (line.find("\"event\":\"" + name + "\"") != std::string::npos) out.push_back(line);
-    return out;
-  }
+  std::vector<std::string> Events(const std::string& name) const { return events.Events(name); }
   /// The names of the breakables broken so far, in order.
   std::vector<std::string> BrokenOrder() const {
     std::vector<std::string> names;
@@ -120,8 +105,8 @@ class BreakableTest : public ::testing::Test {
     return names;
   }
 
+  engine::testing::EventLogCapture events;
   engine::testing::TestWorld world{0.02};
-  std::string logPath;
   platform::CameraShaker* shaker = nullptr;
 };
 

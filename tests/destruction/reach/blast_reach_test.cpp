@@ -38,8 +38,8 @@ class BlastReachTest : public ::testing::Test {
     }();
     (void)registered;
     engine::Physics::SetGravity({0, -9.81f, 0});
-    std::string audioError;
-    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
+    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
+    EXPECT_TRUE(sound) << sound.error;
     world.UseAssets();
     EXPECT_TRUE(world.SpawnTemplate("Controllers/AudioController").Ok());
 

@@ -12,6 +12,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
+#include "tests/support/stand_in_weapon.h"
 #include "weapons/weapon.h"
 
 namespace Brakkon {
@@ -190,14 +191,6 @@ TEST_F(LiquidTest, AContainerWithoutParticlesStillFills) {
 
 // ---- Cereal ----
 
-class TestWeapon final : public Weapon {
-  BRAKKON_COMPONENT(TestWeapon)
-
- public:
-  void OnInitialiseWeapon(const engine::RaycastHit&) override {}
-  void OnUseWeapon() override {}
-};
-
 struct CerealCase {
   const char* name;
   bool carriesWeapon;
@@ -223,7 +216,7 @@ TEST_P(CerealHit, IsTouchedOnlyByWeapons) {
   } else {
     ball = MakeBall({0, 0, -3});
   }
-  if (GetParam().carriesWeapon) ball->GetSceneObject().AddComponent<TestWeapon>();
+  if (GetParam().carriesWeapon) ball->GetSceneObject().AddComponent<test::StandInWeapon>();
   ball->SetVelocity({0, 0, 10});
   world.Simulate(0.5);
   EXPECT_EQ(cereal->GetTouched(), GetParam().touched);

@@ -31,8 +31,8 @@ class StructuresContent : public test::DestructionTest {
     }();
     (void)registered;
     // Silent sound with the game's recipes: the room's furniture names its break sounds.
-    std::string audioError;
-    EXPECT_NE(world.UseSilentSound(audioError), nullptr) << audioError;
+    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
+    EXPECT_TRUE(sound) << sound.error;
     world.UseAssets();
   }
 

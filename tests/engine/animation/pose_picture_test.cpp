@@ -21,11 +21,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/window/window.h"
-
-// Mesa's software renderer keeps allocations past exit that the leak checker cannot attribute.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
+#include "tests/support/drawing_test_sanitizer_options.h"
 
 namespace engine {
 namespace {

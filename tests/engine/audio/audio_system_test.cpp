@@ -105,11 +105,14 @@ TEST(AudioClipField, ContentNamesASoundOfTheLibrary) {
   FieldCodec<AudioClipHandle>::Load(clip, ContentNode(&values[2]), ctx);
   EXPECT_EQ(clip, nullptr);
   EXPECT_TRUE(ctx.errors.empty());
+  // A missing sound is skipped: the field plays silence, and the content still loads.
+  clip = copy;
   FieldCodec<AudioClipHandle>::Load(clip, ContentNode(&values[3]), ctx);
+  EXPECT_EQ(clip, nullptr);
+  EXPECT_TRUE(ctx.errors.empty());
   FieldCodec<AudioClipHandle>::Load(clip, ContentNode(&values[4]), ctx);
-  ASSERT_EQ(ctx.errors.size(), 2u);
-  EXPECT_NE(ctx.errors[0].find("no sound named 'nope'"), std::string::npos) << ctx.errors[0];
-  EXPECT_NE(ctx.errors[1].find("expected the name of a sound"), std::string::npos);
+  ASSERT_EQ(ctx.errors.size(), 1u);
+  EXPECT_NE(ctx.errors[0].find("expected the name of a sound"), std::string::npos);
 }
 
 }  // namespace

@@ -230,7 +230,8 @@ TEST_F(ContentTest, ScenesFromContentFilesLoadByNameAndIndex) {
       {"name": "Rig", "children": [{"name": "Camera"}]},
       {"name": "Controller", "components": [{"type": "Gadget", "target": "Rig/Camera"}]}]})");
   Write("Scenes/Menu.json", R"({"objects": [{"name": "Title"}]})");
-  ASSERT_EQ(resources.RegisterScenes(), "");
+  const Status scenes = resources.RegisterScenes();
+  ASSERT_TRUE(scenes) << scenes.error;
   ASSERT_TRUE(world->GetScenes().LoadSceneNow("Room"));
   SceneObject* controller = world->FindObject("Controller");
   ASSERT_NE(controller, nullptr);

@@ -69,5 +69,46 @@ TEST(EventTest, MemberUnsubscribeRemovesOneMatchingSubscription) {
   EXPECT_EQ(calls, (std::vector<int>{200}));
 }
 
+// A test that fails an assertion leaves its function early: its listener must go with it.
+void ListenAndLeaveEarly(Event<int>& e, bool& leftEarly) {
+  int heard = 0;
+  ScopedSubscription s = e.Listen([&heard](int n) { heard += n; });
+  e.Raise(1);
+  ASSERT_EQ(heard, 1);
+  leftEarly = true;
+  return;  // stands in for a failed ASSERT_: the frame holding `heard` is gone after this
+}
+
+TEST(ScopedSubscriptionTest, EndsWhenItsScopeIsLeft) {
+  Event<int> e;
+  bool leftEarly = false;
+  ListenAndLeaveEarly(e, leftEarly);
+  EXPECT_TRUE(leftEarly);
+  EXPECT_FALSE(e.HasListeners());
+  e.Raise(5);  // would write into a dead stack frame if the listener had stayed
+}
+
+TEST(ScopedSubscriptionTest, MovesResetsAndListensToMembers) {
+  Event<int> e;
+  std::vector<int> calls;
+  Listener a{&calls, 1};
+  ScopedSubscription outer;
+  {
+    ScopedSubscription inner = e.Listen(&a, &Listener::On);
+    outer = std::move(inner);
+    EXPECT_FALSE(inner.Active());
+  }
+  e.Raise(2);
+  EXPECT_EQ(calls, (std::vector<int>{102}));
+  outer.Reset();
+  outer.Reset();
+  EXPECT_FALSE(e.HasListeners());
+  ScopedSubscription first = e.Listen([&calls](int) { calls.push_back(-1); });
+  first = e.Listen([&calls](int) { calls.push_back(-2); });  // the first one ends here
+  e.Raise(0);
+  EXPECT_EQ(calls, (std::vector<int>{102, -2}));
+  EXPECT_EQ(e.ListenerCount(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

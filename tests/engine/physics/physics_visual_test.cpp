@@ -26,13 +26,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screenshot.h"
 #include "engine/window/window.h"
-
-// Mesa's software renderer keeps allocations past exit in code it generated at run time,
-// which the leak checker cannot attribute; memory errors are still checked here, and the
-// physics module's own leaks by the headless physics tests.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
+#include "tests/support/drawing_test_sanitizer_options.h"
 
 namespace engine {
 namespace {

@@ -23,13 +23,7 @@
 #include "engine/render/screenshot.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/window/window.h"
-
-// Mesa's software renderer keeps allocations past exit in code it generated at run time,
-// which the leak checker cannot attribute or suppress; memory errors are still checked, and
-// leaks of our own code are covered by the headless tests.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
+#include "tests/support/drawing_test_sanitizer_options.h"
 
 namespace engine {
 namespace {

@@ -201,7 +201,7 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesThePreviousFileWhole) {
   bool saved = true;
   {
     FileSizeLimit limit(1024);  // the new file cannot be written in full
-    saved = store.Save();
+    saved = store.Save().Ok();
   }
   EXPECT_FALSE(saved);
   EXPECT_TRUE(log.Contains("could not be saved"));

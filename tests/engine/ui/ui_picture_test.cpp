@@ -30,12 +30,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/window.h"
-
-// Mesa's software renderer keeps allocations past exit in code it generated at run time,
-// which the leak checker cannot attribute or suppress; memory errors are still checked.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
+#include "tests/support/drawing_test_sanitizer_options.h"
 
 namespace engine {
 namespace {
