@@ -5,6 +5,7 @@
 #include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 
 namespace brakkon::app {
 
@@ -18,6 +19,14 @@ struct ScriptRunner::Document {
 namespace {
 
 std::string CheckPoint(const ContentNode& step) {
+  if (const ContentNode ui = step.Find("ui"); ui.Exists()) {
+    const auto name = ui.AsString();
+    if (!name || name->empty())
+      return "\"ui\" must be the name of an interface element's scene object";
+    if (step.Find("world").Exists() || step.Find("x").Exists() || step.Find("y").Exists())
+      return "give one of \"ui\", \"world\" or \"x\" and \"y\"";
+    return {};
+  }
   if (const ContentNode world = step.Find("world"); world.Exists()) {
     if (!world.IsArray() || world.Size() != 3)
       return "\"world\" must be a point [x, y, z] in metres";
@@ -45,28 +54,34 @@ ScriptRunner::ScriptRunner(engine::Engine& engine, std::function<Vec2()> screenS
     : _engine(engine), _screenSize(std::move(screenSize)), _doc(std::make_unique<Document>()) {
   AddKind("press", {CheckPoint,
                     [](ScriptRunner& r, const ContentNode& s) {
-                      r._pointer = r.PointOf(s);
+                      if (!r.ResolvePoint(s, r._pointer)) return;
                       r._engine.GetInput().QueueMouseButton(0, true, r._pointer);
                     },
                     true});
   AddKind("move", {CheckPoint,
                    [](ScriptRunner& r, const ContentNode& s) {
-                     r._pointer = r.PointOf(s);
+                     if (!r.ResolvePoint(s, r._pointer)) return;
                      r._engine.GetInput().QueueMouseMove(r._pointer);
                    },
                    true});
-  AddKind("release", {[](const ContentNode& s) -> std::string {
-                        if (s.Find("x").Exists() || s.Find("y").Exists()) return CheckPoint(s);
-                        return {};
-                      },
-                      [](ScriptRunner& r, const ContentNode& s) {
-                        if (s.Find("x").Exists()) r._pointer = r.PointOf(s);
-                        r._engine.GetInput().QueueMouseButton(0, false, r._pointer);
-                      },
-                      true});
+  AddKind("release",
+          {[](const ContentNode& s) -> std::string {
+             if (s.Find("x").Exists() || s.Find("y").Exists() || s.Find("world").Exists() ||
+                 s.Find("ui").Exists())
+               return CheckPoint(s);
+             return {};
+           },
+           [](ScriptRunner& r, const ContentNode& s) {
+             // An element that cannot be found leaves the pointer where it is: the
+             // held pointer is still let go.
+             if (s.Find("x").Exists() || s.Find("world").Exists() || s.Find("ui").Exists())
+               r.ResolvePoint(s, r._pointer);
+             r._engine.GetInput().QueueMouseButton(0, false, r._pointer);
+           },
+           true});
   AddKind("tap", {CheckPoint,
                   [](ScriptRunner& r, const ContentNode& s) {
-                    r._pointer = r.PointOf(s);
+                    if (!r.ResolvePoint(s, r._pointer)) return;
                     r._engine.GetInput().QueueMouseButton(0, true, r._pointer);
                     r.ReleaseNextFrame(r._pointer);
                   },
@@ -81,6 +96,25 @@ ScriptRunner::~ScriptRunner() = default;
 
 void ScriptRunner::AddKind(std::string name, ScriptStepKind kind) {
   _kinds[std::move(name)] = std::move(kind);
+}
+
+bool ScriptRunner::ResolvePoint(const ContentNode& step, Vec2& pixels) const {
+  const ContentNode ui = step.Find("ui");
+  if (!ui.Exists()) {
+    pixels = PointOf(step);
+    return true;
+  }
+  const std::string name = *ui.AsString();
+  std::vector<engine::RectTransform*> elements;
+  _engine.FindObjectsOfType(elements);
+  for (const engine::RectTransform* element : elements) {
+    if (element->GetSceneObject().GetName() != name) continue;
+    pixels = element->GetWorldRect().Center();
+    return true;
+  }
+  engine::Log::Error("script: no active interface element named '" + name +
+                     "'; the step is skipped");
+  return false;
 }
 
 Vec2 ScriptRunner::PointOf(const ContentNode& step) const {

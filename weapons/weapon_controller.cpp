@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "services/audio_controller.h"
 #include "services/poolable.h"
+#include "weapons/ui_button_detonate.h"
 
 namespace Brakkon {
 
@@ -27,13 +28,14 @@ void WeaponController::Awake() {
 
 void WeaponController::OnEnable() {
   Weapon::onWeaponRemovedE.Subscribe(this, &WeaponController::RemoveWeapon);
-  // The HUD's weapon buttons (UIButtonWeapon.onWeaponSelectedE -> SelectWeapon) and its
-  // detonate button (UIButtonDetonate.onDetonationInvokedE -> DetonateRemoteWeapon) connect
-  // here; until then selection and detonation are driven by calling them directly.
+  UIButtonDetonate::onDetonationInvokedE.Subscribe(this, &WeaponController::DetonateRemoteWeapon);
+  // The HUD's weapon buttons (UIButtonWeapon.onWeaponSelectedE -> SelectWeapon) connect here;
+  // until then selection is driven by calling SelectWeapon directly.
 }
 
 void WeaponController::OnDisable() {
   Weapon::onWeaponRemovedE.Unsubscribe(this, &WeaponController::RemoveWeapon);
+  UIButtonDetonate::onDetonationInvokedE.Unsubscribe(this, &WeaponController::DetonateRemoteWeapon);
 }
 
 void WeaponController::OnDestroy() {

@@ -554,7 +554,10 @@ TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
   std::vector<std::string> names;
   for (const auto& w : WeaponController::Instance->GetWeapons())
     names.push_back(w ? w->GetSceneObject().GetName() : "(none)");
-  EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Minigun", "MachineGun", "Shotgun",
+                                      "Rock", "Grenade", "StickyBomb", "ImpactBomb", "RemoteBomb",
+                                      "BlackHole", "Earthquake"}));
 
   // The camera rig is set up at the room's placement, which the room announced before the
   // controller went on.
@@ -606,8 +609,13 @@ TEST_F(RoomSceneTest, TheDefaultRoomIsFurnishedAndSettlesInsideItsWalls) {
 
 TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   world.Step();
-  for (const char* name : {"Rocket", "Bow", "Pistol"}) {
-    Press(std::string(name) + " Button");
+  // The row offers a button for every weapon of the catalogue.
+  std::vector<std::string> names;
+  for (const auto& w : WeaponController::Instance->GetWeapons())
+    names.push_back(w->GetSceneObject().GetName());
+  ASSERT_GE(names.size(), 13u);
+  for (const std::string& name : names) {
+    Press("Weapon Buttons/" + name + " Button");
     ASSERT_NE(WeaponController::Instance->ActiveWeapon(), nullptr);
     EXPECT_EQ(WeaponController::Instance->ActiveWeapon()->GetSceneObject().GetName(), name);
   }
