@@ -111,17 +111,18 @@ TEST_F(ThrowableTest, ThrowsStartBelowTheRigOrAboveItUnderUpsideDownGravity) {
 TEST_F(ThrowableTest, RockIsRemovedItsDelayAfterItsFirstContact) {
   auto* rock = Throw<Throwable>("Weapons/Rock", {0, 0, -4});
   ASSERT_NE(rock, nullptr);
+  const float delay = rock->throwableData.TimeToRemove;  // the rock is gone at the end
   ASSERT_TRUE(StepUntil([&] { return !Events("weapon_removed").empty(); }, 600));
-  EXPECT_NEAR(Field(Events("weapon_removed").front(), "t") - FirstTime("throwable_landed"),
-              rock->throwableData.TimeToRemove, 0.05);
+  EXPECT_NEAR(Field(Events("weapon_removed").front(), "t") - FirstTime("throwable_landed"), delay,
+              0.05);
 }
 
 TEST_F(ThrowableTest, GrenadeExplodesItsFuseAfterItsFirstBounce) {
   auto* grenade = Throw<ThrowableTimed>("Weapons/Grenade", {0, 0, -4});
   ASSERT_NE(grenade, nullptr);
+  const float fuse = grenade->throwableData.TimeToRemove;
   ASSERT_TRUE(StepUntil([&] { return !Events("explosion").empty(); }, 600));
-  EXPECT_NEAR(FirstTime("explosion") - FirstTime("throwable_landed"),
-              grenade->throwableData.TimeToRemove, 0.05);
+  EXPECT_NEAR(FirstTime("explosion") - FirstTime("throwable_landed"), fuse, 0.05);
   EXPECT_EQ(Events("explosion").size(), 1u);
 }
 
@@ -208,6 +209,7 @@ TEST_F(ThrowableTest, BlackHolePullsALooseBoxForThirtySevenPulsesThenGoes) {
   engine::RigidBody* box = LooseBox("Box", 3, -4, 2);
   auto* hole = Throw<ThrowableBlackHole>("Weapons/BlackHole", {0, 0, -4});
   ASSERT_NE(hole, nullptr);
+  const float fuse = hole->throwableData.TimeToRemove;  // the hole is gone at the end
   ASSERT_TRUE(StepUntil([&] { return !Events("throwable_landed").empty(); }, 200));
   const Vec3 centre = hole->GetTransform().GetPosition();
   const float before = Vec3::Distance(box->GetPosition(), centre);
@@ -217,8 +219,7 @@ TEST_F(ThrowableTest, BlackHolePullsALooseBoxForThirtySevenPulsesThenGoes) {
   const auto pulses = Events("black_hole_pulse");
   EXPECT_EQ(pulses.size(), 37u);
   EXPECT_NEAR(Field(pulses.back(), "t") - Field(pulses.front(), "t"), 3.6, 0.05);
-  EXPECT_NEAR(Field(pulses.front(), "t") - FirstTime("throwable_landed"),
-              hole->throwableData.TimeToRemove + 0.1, 0.05);
+  EXPECT_NEAR(Field(pulses.front(), "t") - FirstTime("throwable_landed"), fuse + 0.1, 0.05);
   EXPECT_TRUE(Events("explosion").empty()) << "a black hole never explodes";
 }
 
