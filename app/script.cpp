@@ -24,8 +24,14 @@ struct ScriptRunner::Document {
 namespace {
 
 std::string CheckPoint(const ContentNode& step) {
-  if (const ContentNode ui = step.Find("ui"); ui.Exists())
-    return ui.IsString() ? "" : "\"ui\" must be the name of an interface element";
+  if (const ContentNode ui = step.Find("ui"); ui.Exists()) {
+    const auto name = ui.AsString();
+    if (!name || name->empty())
+      return "\"ui\" must be the name of an interface element's scene object";
+    if (step.Find("world").Exists() || step.Find("x").Exists() || step.Find("y").Exists())
+      return "give one of \"ui\", \"world\" or \"x\" and \"y\"";
+    return {};
+  }
   if (const ContentNode world = step.Find("world"); world.Exists()) {
     if (!world.IsArray() || world.Size() != 3)
       return "\"world\" must be a point [x, y, z] in metres";
@@ -53,28 +59,34 @@ ScriptRunner::ScriptRunner(engine::Engine& engine, std::function<Vec2()> screenS
     : _engine(engine), _screenSize(std::move(screenSize)), _doc(std::make_unique<Document>()) {
   AddKind("press", {CheckPoint,
                     [](ScriptRunner& r, const ContentNode& s) {
-                      r._pointer = r.PointOf(s);
+                      if (!r.ResolvePoint(s, r._pointer)) return;
                       r._engine.GetInput().QueueMouseButton(0, true, r._pointer);
                     },
                     true});
   AddKind("move", {CheckPoint,
                    [](ScriptRunner& r, const ContentNode& s) {
-                     r._pointer = r.PointOf(s);
+                     if (!r.ResolvePoint(s, r._pointer)) return;
                      r._engine.GetInput().QueueMouseMove(r._pointer);
                    },
                    true});
-  AddKind("release", {[](const ContentNode& s) -> std::string {
-                        if (s.Find("x").Exists() || s.Find("y").Exists()) return CheckPoint(s);
-                        return {};
-                      },
-                      [](ScriptRunner& r, const ContentNode& s) {
-                        if (s.Find("x").Exists()) r._pointer = r.PointOf(s);
-                        r._engine.GetInput().QueueMouseButton(0, false, r._pointer);
-                      },
-                      true});
+  AddKind("release",
+          {[](const ContentNode& s) -> std::string {
+             if (s.Find("x").Exists() || s.Find("y").Exists() || s.Find("world").Exists() ||
+                 s.Find("ui").Exists())
+               return CheckPoint(s);
+             return {};
+           },
+           [](ScriptRunner& r, const ContentNode& s) {
+             // An element that cannot be found leaves the pointer where it is: the
+             // held pointer is still let go.
+             if (s.Find("x").Exists() || s.Find("world").Exists() || s.Find("ui").Exists())
+               r.ResolvePoint(s, r._pointer);
+             r._engine.GetInput().QueueMouseButton(0, false, r._pointer);
+           },
+           true});
   AddKind("tap", {CheckPoint,
                   [](ScriptRunner& r, const ContentNode& s) {
-                    r._pointer = r.PointOf(s);
+                    if (!r.ResolvePoint(s, r._pointer)) return;
                     r._engine.GetInput().QueueMouseButton(0, true, r._pointer);
                     r.ReleaseNextFrame(r._pointer);
                   },
@@ -91,14 +103,24 @@ void ScriptRunner::AddKind(std::string name, ScriptStepKind kind) {
   _kinds[std::move(name)] = std::move(kind);
 }
 
+bool ScriptRunner::ResolvePoint(const ContentNode& step, Vec2& pixels) const {
+  const ContentNode ui = step.Find("ui");
+  if (!ui.Exists()) {
+    pixels = PointOf(step);
+    return true;
+  }
+  const std::string name = *ui.AsString();
+  if (std::optional<Vec2> centre = UiElementCentre(name)) {
+    pixels = *centre;
+    return true;
+  }
+  engine::Log::Error("script: no interface element named '" + name +
+                     "' on screen; the step is skipped");
+  return false;
+}
+
 Vec2 ScriptRunner::PointOf(const ContentNode& step) const {
   const Vec2 size = _screenSize();
-  if (const ContentNode ui = step.Find("ui"); ui.Exists()) {
-    if (auto centre = UiElementCentre(*ui.AsString())) return *centre;
-    engine::Log::Error("script: no interface element named '" + *ui.AsString() +
-                       "' on screen; tapping the centre");
-    return size * 0.5f;
-  }
   if (const ContentNode world = step.Find("world"); world.Exists()) {
     const engine::Vec3 point{static_cast<float>(*world.At(0).AsNumber()),
                              static_cast<float>(*world.At(1).AsNumber()),

@@ -6,7 +6,8 @@
 //    {"at": 5.0, "do": "quit"}]
 //
 // Points are fractions of the screen's width and height, origin bottom-left, or a world
-// point seen through the main camera: {"do": "tap", "world": [0, 1, 2]}. A step with
+// point seen through the main camera: {"do": "tap", "world": [0, 1, 2]}, or the centre of an
+// interface element named by its scene object: {"do": "tap", "ui": "Detonate"}. A step with
 // no "at" follows the one before it. Steps that move the pointer take a frame each, so a
 // press and its release never land in the same frame. The whole script is checked before
 // the run starts: an unknown step or a bad field is refused with its index and reason, and
@@ -56,6 +57,9 @@ class ScriptRunner final : public engine::EngineSystem {
   engine::Engine& GetEngine() { return _engine; }
   /// Screen pixels for a step's "x" and "y" fractions or its "world" point.
   engine::Vec2 PointOf(const engine::ContentNode& step) const;
+  /// The same, or the centre of the active interface element whose scene object is named by
+  /// the step's "ui". False (logged) when there is no such element.
+  bool ResolvePoint(const engine::ContentNode& step, engine::Vec2& pixels) const;
   /// Queues the release that ends a tap, for the next frame.
   void ReleaseNextFrame(engine::Vec2 pixels);
 

@@ -88,12 +88,16 @@ void BlastWalk(const engine::Vec3& centre, float radius, engine::LayerMask layer
 }
 
 void ShakeMainCamera(float magnitude) {
+  ShakeMainCamera(magnitude, 10.0f, 0.5f, 0.5f);
+}
+
+void ShakeMainCamera(float magnitude, float roughness, float fadeIn, float fadeOut) {
   platform::CameraShaker* shaker = nullptr;
   // The shaker sits on the main camera or on the rig above it.
   if (engine::Camera* camera = engine::Camera::Main())
     shaker = camera->GetSceneObject().GetComponentInParent<platform::CameraShaker>();
   if (!shaker) shaker = platform::CameraShaker::instance.Get();
-  if (shaker) shaker->ShakeOnce(magnitude, 10.0f, 0.5f, 0.5f);
+  if (shaker) shaker->ShakeOnce(magnitude, roughness, fadeIn, fadeOut);
 }
 
 void ShakeCameraForBlast(float force) {

@@ -58,6 +58,8 @@ void BlastWalk(const engine::Vec3& centre, float radius, engine::LayerMask layer
 /// One shake of the main camera (its own shaker or its rig's, else the most recently enabled
 /// one): strength `magnitude`, roughness 10, fading in and out over 0.5 s each.
 void ShakeMainCamera(float magnitude);
+/// The same with its own roughness and fades (s): a long rumble rather than a blast's jolt.
+void ShakeMainCamera(float magnitude, float roughness, float fadeIn, float fadeOut);
 /// The shake of an explosion of force `force` (N): ShakeMainCamera(force / 400).
 void ShakeCameraForBlast(float force);
 

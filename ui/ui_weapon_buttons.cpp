@@ -6,6 +6,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "ui/game_ui.h"
@@ -184,6 +185,7 @@ void UIButtonControl::OnButtonPressed() {
 
 void UIButtonDetonate::OnButtonPressed() {
   ::UIButton::OnButtonPressed();
+  engine::EventLog::Write("detonate_pressed", {});
   onDetonationInvokedE.Raise();
 }
 

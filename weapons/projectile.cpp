@@ -124,7 +124,10 @@ engine::Vec3 Projectile::SetSpawnPos() const {
 }
 
 void Projectile::ClearTrail() {
-  std::vector<engine::TrailRenderer*> trails;
+  // One buffer for every projectile (main thread only): pooled bullets clear their trails at
+  // each launch, and a launch must not allocate.
+  static std::vector<engine::TrailRenderer*> trails;
+  trails.clear();
   GetSceneObject().GetComponentsInChildren(trails, true);
   for (engine::TrailRenderer* trail : trails)
     trail->Clear();

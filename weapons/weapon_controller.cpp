@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "services/audio_controller.h"
 #include "services/poolable.h"
+#include "ui/ui_weapon_buttons.h"
 
 namespace Brakkon {
 

@@ -3,10 +3,19 @@
 #include "engine/core/type_info.h"
 #include "engine/ui/ui_actions.h"
 #include "weapons/arrow.h"
+#include "weapons/earthquake.h"
 #include "weapons/input_controller.h"
 #include "weapons/joystick_shoot.h"
 #include "weapons/projectile.h"
 #include "weapons/projectile_explosive_impact.h"
+#include "weapons/projectile_multishot.h"
+#include "weapons/projectile_multishot_bullet.h"
+#include "weapons/throwable.h"
+#include "weapons/throwable_black_hole.h"
+#include "weapons/throwable_impact.h"
+#include "weapons/throwable_remote.h"
+#include "weapons/throwable_sticky.h"
+#include "weapons/throwable_timed.h"
 #include "weapons/weapon_controller.h"
 
 namespace Brakkon {
@@ -18,6 +27,15 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<Projectile>();
   engine::ComponentTypes::Register<ProjectileExplosiveImpact>();
   engine::ComponentTypes::Register<Arrow>();
+  engine::ComponentTypes::Register<Earthquake>();
+  engine::ComponentTypes::Register<ProjectileMultishot>();
+  engine::ComponentTypes::Register<ProjectileMultishotBullet>();
+  engine::ComponentTypes::Register<Throwable>();
+  engine::ComponentTypes::Register<ThrowableTimed>();
+  engine::ComponentTypes::Register<ThrowableSticky>();
+  engine::ComponentTypes::Register<ThrowableImpact>();
+  engine::ComponentTypes::Register<ThrowableRemote>();
+  engine::ComponentTypes::Register<ThrowableBlackHole>();
   engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
                                                 &WeaponController::DetonateRemoteWeapon);
 }

@@ -32,6 +32,11 @@ Rect RectTransform::GetWorldRect() const {
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
   if (!_hasLayout) return false;
+  // An element with no area on screen (a closed window at zero size or scale) catches no
+  // finger: with the edges included, it would otherwise take every touch at its centre.
+  if (!(_rect.width > 0) || !(_rect.height > 0)) return false;
+  const Vec3 scale = GetTransform().GetLossyScale();
+  if (scale.x == 0 || scale.y == 0) return false;
   const Vec3 local = GetTransform().InverseTransformPoint({screen.x, screen.y, 0});
   // A little slack for the round trip through the world matrix.
   constexpr float kSlack = 1e-3f;

@@ -553,7 +553,10 @@ TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
   std::vector<std::string> names;
   for (const auto& w : WeaponController::Instance->GetWeapons())
     names.push_back(w ? w->GetSceneObject().GetName() : "(none)");
-  EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Minigun", "MachineGun", "Shotgun",
+                                      "Rock", "Grenade", "StickyBomb", "ImpactBomb", "RemoteBomb",
+                                      "BlackHole", "Earthquake"}));
 
   // The camera rig is set up at the room's placement, which the room announced before the
   // controller went on.
@@ -605,6 +608,7 @@ TEST_F(RoomSceneTest, TheDefaultRoomIsFurnishedAndSettlesInsideItsWalls) {
 
 TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   world.Step();
+  ASSERT_GE(WeaponController::Instance->GetWeapons().size(), 13u) << "the whole arsenal";
   // A second press of a group closes its panel: Pistol is picked from the open Guns panel.
   for (const char* name : {"Rocket", "Bow", "Pistol"}) {
     if (name != std::string("Pistol")) Press(name == std::string("Rocket") ? "Explosives" : "Guns");

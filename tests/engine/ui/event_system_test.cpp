@@ -91,6 +91,21 @@ TEST_F(EventSystemTest, GraphicThatIsNotARaycastTargetIsNotOver) {
   EXPECT_FALSE(events->IsPointerOverGameObject());
 }
 
+// A window closed to nothing (zero size, or scaled to zero) must not take the touches at its
+// centre: a tap on the room there would be swallowed.
+TEST_F(EventSystemTest, ElementWithNoAreaIsNotOver) {
+  Button* closed = MakeButton("Closed", {600, 450, 0, 0});
+  Button* shrunk = MakeButton("Shrunk", {500, 400, 200, 100});
+  shrunk->GetTransform().SetLocalScale({0, 0, 1});
+  world.Step();
+  for (Vec2 at : {Vec2{600, 450}, Vec2{600, 451}}) {
+    world.Move(at);
+    world.Step();
+    EXPECT_FALSE(events->IsPointerOverGameObject()) << at.x << ", " << at.y;
+  }
+  EXPECT_NE(closed, nullptr);
+}
+
 TEST_F(EventSystemTest, InactiveOrDisabledElementIsNotOver) {
   world.Move(kOnButton);
   world.Step();

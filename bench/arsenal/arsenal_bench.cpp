@@ -1,0 +1,130 @@
+// The furnished room scene, headless, driven by a script that uses every weapon of the
+// arsenal's first half through the weapon buttons: a held minigun and machine gun, shotgun
+// volleys, a rock, the four charges (two remote ones detonated together), a black hole and an
+// earthquake, with resets in the middle. Printed: the worst and median frame of the run
+// (CPU time of the whole frame on this core; aim: worst under 8 ms), then the allocations per
+// frame of a held minigun once its pools are warm (aim: 0). Run it on one core:
+//   taskset -c 0 build/brakkon_arsenal_bench
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/particle_physics_bridge.h"
+#include "app/registration.h"
+#include "app/script.h"
+#include "engine/content/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/testing/allocation_counter.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+const char* kEveryWeapon = R"([
+  {"at": 0.3, "do": "tap", "ui": "Minigun Button"},
+  {"at": 0.5, "do": "press", "x": 0.45, "y": 0.5}, {"at": 1.5, "do": "move", "x": 0.6, "y": 0.55},
+  {"at": 2.5, "do": "release"},
+  {"at": 2.7, "do": "tap", "ui": "MachineGun Button"},
+  {"at": 2.9, "do": "press", "x": 0.3, "y": 0.6}, {"at": 3.9, "do": "release"},
+  {"at": 4.1, "do": "tap", "ui": "Shotgun Button"},
+  {"at": 4.3, "do": "tap", "x": 0.5, "y": 0.45}, {"at": 4.8, "do": "tap", "x": 0.7, "y": 0.5},
+  {"at": 5.2, "do": "tap", "ui": "Rock Button"}, {"at": 5.4, "do": "tap", "world": [1, 0, 2]},
+  {"at": 5.6, "do": "tap", "ui": "Grenade Button"}, {"at": 5.8, "do": "tap", "world": [3.6, 0.8, 2.8]},
+  {"at": 6.0, "do": "tap", "ui": "StickyBomb Button"}, {"at": 6.2, "do": "tap", "world": [-1.7, 0.8, 2.4]},
+  {"at": 6.4, "do": "tap", "ui": "ImpactBomb Button"}, {"at": 6.6, "do": "tap", "world": [2, 0, 0]},
+  {"at": 6.8, "do": "tap", "ui": "RemoteBomb Button"},
+  {"at": 7.0, "do": "tap", "world": [1, 0, 1]}, {"at": 7.2, "do": "tap", "world": [-1, 0, 1]},
+  {"at": 9.5, "do": "tap", "ui": "Detonate"},
+  {"at": 10.5, "do": "tap", "ui": "BlackHole Button"}, {"at": 10.7, "do": "tap", "world": [0, 0, 1.5]},
+  {"at": 13.0, "do": "tap", "ui": "Reset Button"},
+  {"at": 13.5, "do": "tap", "ui": "Earthquake Button"}, {"at": 13.7, "do": "tap", "x": 0.5, "y": 0.5},
+  {"at": 20.0, "do": "tap", "ui": "BlackHole Button"}, {"at": 20.2, "do": "tap", "world": [0, 0, 1.5]},
+  {"at": 23.0, "do": "tap", "ui": "Reset Button"},
+  {"at": 24.0, "do": "quit"}])";
+
+const char* kHeldMinigun = R"([
+  {"at": 0.3, "do": "tap", "ui": "Minigun Button"},
+  {"at": 0.5, "do": "press", "x": 0.5, "y": 0.55},
+  {"at": 30, "do": "quit"}])";
+
+// The room scene, assembled as the program does it, running `script`.
+struct Game {
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<Brakkon::app::ParticlePhysicsBridge> particles;
+  std::unique_ptr<engine::Resources> resources;
+  Brakkon::app::ScriptRunner* script = nullptr;
+
+  explicit Game(const char* steps) {
+    Brakkon::app::Options options;
+    options.headless = true;
+    engine::Random::Global().Seed(1);
+    engine = std::make_unique<engine::Engine>();
+    Brakkon::app::RegisterComponentTypes();
+    particles = std::make_unique<Brakkon::app::ParticlePhysicsBridge>();
+    const auto root = engine::FindAssetsRoot("", "");
+    if (std::string error = Brakkon::app::AddSystems(*engine, options, root); !error.empty())
+      std::fprintf(stderr, "%s\n", error.c_str());
+    auto runner = std::make_unique<Brakkon::app::ScriptRunner>(*engine, Brakkon::app::ScreenSize);
+    Brakkon::app::AddScriptSteps(*runner);
+    if (engine::Status loaded = runner->Load(steps, "bench"); !loaded)
+      std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    script = engine->AddSystem(std::move(runner));
+    resources = std::make_unique<engine::Resources>(*engine, root);
+    engine::Resources::SetCurrent(resources.get());
+    if (engine::Status scenes = resources->RegisterScenes(); !scenes)
+      std::fprintf(stderr, "%s\n", scenes.error.c_str());
+    engine->GetScenes().LoadSceneNow("Brakkon");
+  }
+  ~Game() {
+    engine.reset();
+    particles.reset();
+    engine::Resources::SetCurrent(nullptr);
+  }
+  /// One frame's CPU time, ms.
+  double Frame() {
+    const auto start = std::chrono::steady_clock::now();
+    engine->Frame(kFrameSeconds);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  }
+};
+
+}  // namespace
+
+int main() {
+  std::vector<double> frames;
+  {
+    Game game(kEveryWeapon);
+    while (!game.script->Finished() && !game.engine->QuitRequested())
+      frames.push_back(game.Frame());
+  }
+  std::vector<double> sorted = frames;
+  std::sort(sorted.begin(), sorted.end());
+  const size_t worst =
+      static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
+  std::printf("every weapon: %zu frames, median %.3f ms, worst %.3f ms (frame %zu, %.2f s)\n",
+              frames.size(), sorted[sorted.size() / 2], sorted.back(), worst,
+              static_cast<double>(worst) * kFrameSeconds);
+
+  Game game(kHeldMinigun);
+  // Two seconds of holding warms the bullet, flash and bullet-hole pools.
+  for (int i = 0; i < 120; ++i)
+    game.Frame();
+  size_t total = 0, most = 0;
+  constexpr int kMeasured = 300;
+  for (int i = 0; i < kMeasured; ++i) {
+    engine::testing::AllocationCounter counter;
+    game.Frame();
+    total += counter.Count();
+    most = std::max(most, counter.Count());
+  }
+  std::printf("held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu)\n",
+              static_cast<double>(total) / kMeasured, most);
+  return 0;
+}
