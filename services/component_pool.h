@@ -28,9 +28,9 @@ class ComponentPool : public Pool<engine::Ref<T>> {
 
   using Base::Get;
   /// The base's Get, then the item's object is activated.
-  engine::Ref<T> Get(const Action& resetOverride) override {
-    engine::Ref<T> item = Base::Get(resetOverride);
-    if (T* c = item.Get()) c->GetSceneObject().SetActive(true);
+  engine::Result<engine::Ref<T>> Get(const Action& resetOverride) override {
+    engine::Result<engine::Ref<T>> item = Base::Get(resetOverride);
+    if (T* c = item.value.Get()) c->GetSceneObject().SetActive(true);
     return item;
   }
 

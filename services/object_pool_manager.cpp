@@ -43,7 +43,13 @@ Poolable* ObjectPoolManager::GetPoolable(Poolable& poolableTemplate) {
   if (it == m_Pools.end())
     it = m_Pools.emplace(poolableTemplate.Id(), MakePool(poolableTemplate)).first;
   const std::shared_ptr<PoolType>& p = it->second;
-  Poolable* copy = p->Get().Get();
+  engine::Result<engine::Ref<Poolable>> taken = p->Get();
+  if (!taken) {
+    engine::Log::Error("ObjectPoolManager: '" + poolableTemplate.GetSceneObject().GetName() +
+                       "': " + taken.error);
+    return nullptr;
+  }
+  Poolable* copy = taken.value.Get();
   if (copy) copy->pool = p;
   return copy;
 }

@@ -33,7 +33,8 @@ class ObjectPoolManager : public Singleton<ObjectPoolManager> {
   /// template listed twice is reported and pooled once.
   std::vector<engine::Ref<Poolable>> poolables;
 
-  /// An active copy of the template from its pool (the pool is made on first use). The
+  /// An active copy of the template from its pool (the pool is made on first use), or
+  /// nullptr with the pool's error logged when no copy could be made. The
   /// copy keeps the placement it had when it was last returned (the template's at first);
   /// the caller places it.
   Poolable* GetPoolable(Poolable& poolableTemplate);

@@ -3,8 +3,8 @@
 // created and destroyed each time.
 //
 //   Pool<Bullet> pool([] { return Bullet{}; }, /*initialCapacity=*/10);
-//   Bullet b = pool.Get();      // the last returned item, or a new one
-//   pool.Return(b);             // twice, or for a foreign item: ignored
+//   engine::Result<Bullet> b = pool.Get();   // the last returned item, or a new one
+//   if (b) pool.Return(b.value);             // twice, or for a foreign item: ignored
 //
 // Items are reused last-returned-first. The pool grows by one item whenever it is asked
 // for more than it holds and never shrinks; it never destroys its items. The variants
@@ -12,17 +12,22 @@
 // switch the items' objects on when taken and off when returned; an item destroyed by
 // someone else is dropped from the pool instead of being handed out.
 //
+// Nothing here throws: a pool that cannot make an item fails its Get with "Failed to grow
+// pool", and an empty factory is a programming error (asserted; a release build hands out
+// empty items instead).
+//
 // A subclass that changes AddNewElement must grow its initial capacity in its own
 // constructor (a base constructor only reaches the base's AddNewElement), which is why the
 // variants pass capacity 0 to their base. Main thread only.
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/core/object.h"
+#include "engine/core/result.h"
 
 namespace Brakkon {
 
@@ -41,12 +46,13 @@ class Pool {
  public:
   using Factory = std::function<T()>;
   using Action = std::function<void(T&)>;
+  /// The error of a Get that could not make an item.
+  static constexpr const char* kFailedToGrow = "Failed to grow pool";
 
-  /// Throws std::invalid_argument naming "factory" when `factory` is empty. Makes
-  /// `initialCapacity` items at once when it is above 0.
+  /// Makes `initialCapacity` items at once when it is above 0. `factory` must not be empty.
   Pool(Factory factory, Action reset, int initialCapacity) {
-    if (!factory) throw std::invalid_argument("Pool: factory must not be empty");
-    m_Factory = std::move(factory);
+    BRAKKON_ASSERT(static_cast<bool>(factory), "Pool: factory must not be empty");
+    m_Factory = factory ? std::move(factory) : DummyFactory();
     m_Reset = std::move(reset);
     if (initialCapacity > 0) Grow(initialCapacity);
   }
@@ -59,15 +65,15 @@ class Pool {
   Pool& operator=(const Pool&) = delete;
 
   /// Get(m_Reset).
-  virtual T Get() { return Get(m_Reset); }
+  virtual engine::Result<T> Get() { return Get(m_Reset); }
   /// Takes the last available item, making one first when none is available, and applies
-  /// `resetOverride` to it when that is not empty. Throws std::logic_error "Failed to grow
-  /// pool" when no item could be made.
-  virtual T Get(const Action& resetOverride) {
+  /// `resetOverride` to it when that is not empty. Fails with "Failed to grow pool" when no
+  /// item could be made.
+  virtual engine::Result<T> Get(const Action& resetOverride) {
     DropDeadAtEnd();
     if (m_Available.empty()) Grow(1);
     DropDeadAtEnd();
-    if (m_Available.empty()) throw std::logic_error("Failed to grow pool");
+    if (m_Available.empty()) return engine::Fail(kFailedToGrow);
     T item = std::move(m_Available.back());
     m_Available.pop_back();
     if (resetOverride) resetOverride(item);

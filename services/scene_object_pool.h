@@ -24,9 +24,9 @@ class SceneObjectPool : public Pool<engine::Ref<engine::SceneObject>> {
 
   using Base::Get;
   /// The base's Get, then the object is activated.
-  engine::Ref<engine::SceneObject> Get(const Action& resetOverride) override {
-    engine::Ref<engine::SceneObject> item = Base::Get(resetOverride);
-    if (engine::SceneObject* o = item.Get()) o->SetActive(true);
+  engine::Result<engine::Ref<engine::SceneObject>> Get(const Action& resetOverride) override {
+    engine::Result<engine::Ref<engine::SceneObject>> item = Base::Get(resetOverride);
+    if (engine::SceneObject* o = item.value.Get()) o->SetActive(true);
     return item;
   }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/assert.h"
+#include "engine/core/result.h"
 #include "engine/testing/test_world.h"
 #include "services/auto_component_template_pool.h"
 #include "services/auto_scene_object_template_pool.h"
@@ -47,30 +49,24 @@ struct CountingFactory {
 
 // ---- Pool<T> ----
 
-TEST(PoolTest, EmptyFactoryIsRefusedNamingIt) {
-  auto expectRefused = [](auto make) {
-    try {
-      make();
-      ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& e) {
-      EXPECT_THAT(e.what(), HasSubstr("factory"));
-    }
-  };
-  expectRefused([] { Pool<int> p(Pool<int>::Factory{}); });
-  expectRefused([] { Pool<int> p(Pool<int>::Factory{}, 3); });
-  expectRefused([] {
-    Pool<int> p(
-        Pool<int>::Factory{}, [](int&) {}, 3);
-  });
-  expectRefused([] { ComponentPool<Marker> p(ComponentPool<Marker>::Factory{}); });
-  expectRefused([] { SceneObjectPool p(SceneObjectPool::Factory{}, 2); });
+TEST(PoolTest, EmptyFactoryIsAProgrammingError) {
+  if (!BRAKKON_ASSERTS_ON) {
+    // A release build carries on with empty items rather than stopping the game.
+    SceneObjectPool p(SceneObjectPool::Factory{}, 2);
+    engine::Result<Ref<SceneObject>> got = p.Get();
+    EXPECT_FALSE(got);
+    EXPECT_EQ(got.error, "Failed to grow pool");
+    return;
+  }
+  EXPECT_DEATH({ Pool<int> p(Pool<int>::Factory{}); }, "factory must not be empty");
+  EXPECT_DEATH({ SceneObjectPool p(SceneObjectPool::Factory{}, 2); }, "factory must not be empty");
 }
 
 TEST(PoolTest, GetOnAnEmptyPoolMakesExactlyOneItem) {
   CountingFactory f;
   Pool<Item> pool(f.Make());
   EXPECT_TRUE(pool.GetAll().empty());
-  Item a = pool.Get();
+  Item a = pool.Get().value;
   EXPECT_EQ(f.made, 1);
   EXPECT_EQ(pool.GetAll().size(), 1u);
   EXPECT_TRUE(pool.GetAvailable().empty());
@@ -82,7 +78,7 @@ TEST(PoolTest, InitialCapacityMakesItemsUpFront) {
   Pool<Item> pool(f.Make(), 4);
   EXPECT_EQ(f.made, 4);
   EXPECT_EQ(pool.GetAvailable().size(), 4u);
-  pool.Get();
+  (void)pool.Get();
   EXPECT_EQ(f.made, 4) << "an available item is reused, not made";
   Pool<Item> none(f.Make(), -3);
   EXPECT_TRUE(none.GetAll().empty());
@@ -91,12 +87,12 @@ TEST(PoolTest, InitialCapacityMakesItemsUpFront) {
 TEST(PoolTest, ReturningTwiceLeavesTheItemAvailableOnce) {
   CountingFactory f;
   Pool<Item> pool(f.Make());
-  Item a = pool.Get();
+  Item a = pool.Get().value;
   pool.Return(a);
   pool.Return(a);
   EXPECT_EQ(pool.GetAvailable().size(), 1u);
-  EXPECT_EQ(pool.Get(), a);
-  Item b = pool.Get();
+  EXPECT_EQ(pool.Get().value, a);
+  Item b = pool.Get().value;
   EXPECT_NE(b, a) << "the second Get makes a new one";
   EXPECT_EQ(f.made, 2);
 }
@@ -112,12 +108,12 @@ TEST(PoolTest, ForeignItemsAreIgnored) {
 TEST(PoolTest, ItemsComeBackLastInFirstOut) {
   CountingFactory f;
   Pool<Item> pool(f.Make());
-  Item a = pool.Get();
-  Item b = pool.Get();
+  Item a = pool.Get().value;
+  Item b = pool.Get().value;
   pool.Return(a);
   pool.Return(b);
-  EXPECT_EQ(pool.Get(), b);
-  EXPECT_EQ(pool.Get(), a);
+  EXPECT_EQ(pool.Get().value, b);
+  EXPECT_EQ(pool.Get().value, a);
 }
 
 TEST(PoolTest, NoUpperBound) {
@@ -125,7 +121,7 @@ TEST(PoolTest, NoUpperBound) {
   Pool<Item> pool(f.Make(), 2);
   std::vector<Item> out;
   for (int i = 0; i < 100; ++i)
-    out.push_back(pool.Get());
+    out.push_back(pool.Get().value);
   EXPECT_EQ(pool.GetAll().size(), 100u);
   for (const Item& i : out)
     pool.Return(i);
@@ -135,29 +131,31 @@ TEST(PoolTest, NoUpperBound) {
 TEST(PoolTest, ResetActions) {
   std::vector<std::string> log;
   Pool<int> pool([] { return 7; }, [&](int& v) { log.push_back("reset " + std::to_string(v)); }, 0);
-  EXPECT_EQ(pool.Get(), 7);
+  EXPECT_EQ(pool.Get().value, 7);
   int seen = 0;
-  pool.Get([&](int& v) {
-    seen = v;
-    v = 8;
-  });
+  EXPECT_EQ(pool.Get([&](int& v) {
+                  seen = v;
+                  v = 8;
+                })
+                .value,
+            8);
   EXPECT_EQ(seen, 7);
-  pool.Get(Pool<int>::Action{});  // an empty override applies nothing
+  (void)pool.Get(Pool<int>::Action{});  // an empty override applies nothing
   EXPECT_THAT(log, ElementsAre("reset 7"));
 }
 
 TEST(PoolTest, ReturnAllGivesBackWhatIsOutInCreationOrder) {
   CountingFactory f;
   Pool<Item> pool(f.Make(), 3);
-  Item c = pool.Get();  // items are taken from the end: 2, 1, 0
-  Item b = pool.Get();
-  Item a = pool.Get();
+  Item c = pool.Get().value;  // items are taken from the end: 2, 1, 0
+  Item b = pool.Get().value;
+  Item a = pool.Get().value;
   pool.Return(b);
   std::vector<int> preReturned;
   pool.ReturnAll([&](Item& i) { preReturned.push_back(*i); });
   EXPECT_THAT(preReturned, ElementsAre(0, 2));
   EXPECT_EQ(pool.GetAvailable().size(), 3u);
-  EXPECT_EQ(pool.Get(), c) << "returned last";
+  EXPECT_EQ(pool.Get().value, c) << "returned last";
   pool.ReturnAll();
   EXPECT_EQ(pool.GetAvailable().size(), 3u);
 }
@@ -173,12 +171,10 @@ class StuckPool : public Pool<int> {
 
 TEST(PoolTest, PoolThatCannotGrowFailsClearly) {
   StuckPool pool;
-  try {
-    pool.Get();
-    ADD_FAILURE() << "no error";
-  } catch (const std::logic_error& e) {
-    EXPECT_STREQ(e.what(), "Failed to grow pool");
-  }
+  engine::Result<int> got = pool.Get();
+  EXPECT_FALSE(got);
+  EXPECT_EQ(got.error, "Failed to grow pool");
+  EXPECT_TRUE(pool.GetAvailable().empty());
 }
 
 TEST(PoolTest, DummyFactoryMakesEmptyItems) {
@@ -200,14 +196,14 @@ TEST_F(ScenePoolTest, ComponentPoolSwitchesObjectsOnAndOff) {
   ComponentPool<Marker> pool(MarkerFactory(), 2);
   for (const Ref<Marker>& m : pool.GetAll())
     EXPECT_FALSE(m->GetSceneObject().IsActiveSelf());
-  Ref<Marker> a = pool.Get();
+  Ref<Marker> a = pool.Get().value;
   EXPECT_TRUE(a->GetSceneObject().IsActiveSelf());
   const int enables = a->enables;
   pool.Return(a);
   EXPECT_FALSE(a->GetSceneObject().IsActiveSelf());
   pool.Return(a);
   EXPECT_EQ(a->enables, enables);
-  EXPECT_EQ(pool.Get(), a);
+  EXPECT_EQ(pool.Get().value, a);
 }
 
 TEST_F(ScenePoolTest, ResetRunsBeforeTheObjectIsActivated) {
@@ -215,7 +211,7 @@ TEST_F(ScenePoolTest, ResetRunsBeforeTheObjectIsActivated) {
   ComponentPool<Marker> pool(
       MarkerFactory(),
       [&](Ref<Marker>& m) { activeDuringReset = m->GetSceneObject().IsActiveSelf(); }, 1);
-  pool.Get();
+  (void)pool.Get();
   EXPECT_FALSE(activeDuringReset);
 }
 
@@ -223,7 +219,7 @@ TEST_F(ScenePoolTest, SceneObjectPoolSwitchesObjectsOnAndOff) {
   SceneObjectPool pool([this] { return Ref<SceneObject>(world.Spawn("obj")); }, 1);
   Ref<SceneObject> o = pool.GetAll().front();
   EXPECT_FALSE(o->IsActiveSelf());
-  EXPECT_EQ(pool.Get(), o);
+  EXPECT_EQ(pool.Get().value, o);
   EXPECT_TRUE(o->IsActiveSelf());
   pool.ReturnAll();
   EXPECT_FALSE(o->IsActiveSelf());
@@ -231,14 +227,14 @@ TEST_F(ScenePoolTest, SceneObjectPoolSwitchesObjectsOnAndOff) {
 
 TEST_F(ScenePoolTest, ItemDestroyedElsewhereIsNotHandedOut) {
   ComponentPool<Marker> pool(MarkerFactory(), 2);
-  Ref<Marker> out = pool.Get();
+  Ref<Marker> out = pool.Get().value;
   Ref<Marker> waiting = pool.GetAvailable().back();
   world->Destroy(waiting->GetSceneObject());
   world->Destroy(out->GetSceneObject());
   world.Step();
   pool.ReturnAll();  // the destroyed item that was out is skipped
   pool.Return(out);
-  Ref<Marker> next = pool.Get();
+  Ref<Marker> next = pool.Get().value;
   ASSERT_TRUE(next) << "a fresh item, not the destroyed one";
   EXPECT_TRUE(next->GetSceneObject().IsActiveSelf());
   EXPECT_EQ(pool.GetAll().size(), 1u);
@@ -266,7 +262,7 @@ TEST_F(ScenePoolTest, ComponentTemplatePoolFillsItselfWithCopies) {
     EXPECT_FALSE(m->GetSceneObject().IsActiveSelf());
     EXPECT_FALSE(m->GetSceneObject().IsTemplate());
   }
-  EXPECT_TRUE(pool.Get()->GetSceneObject().IsActiveSelf());
+  EXPECT_TRUE(pool.Get().value->GetSceneObject().IsActiveSelf());
   EXPECT_EQ(pool.GetTemplate().Get(), t->GetComponent<Marker>());
 }
 
@@ -282,7 +278,7 @@ TEST_F(ScenePoolTest, ComponentTemplatePoolConstructors) {
   AutoComponentTemplatePool<Marker> d(tmpl, 2);
   EXPECT_TRUE(a.GetAll().empty() && b.GetAll().empty() && c.GetAll().empty());
   EXPECT_EQ(d.GetAll().size(), 2u);
-  c.Get();
+  (void)c.Get();
   EXPECT_EQ(initialised, 1);
   EXPECT_EQ(resets, 1);
 }
@@ -292,7 +288,9 @@ TEST_F(ScenePoolTest, TemplatePoolWithoutItsTemplateFailsToGrow) {
   AutoComponentTemplatePool<Marker> pool(t->AddComponent<Marker>());
   world->Destroy(*t);
   world.Step();
-  EXPECT_THROW(pool.Get(), std::logic_error);
+  engine::Result<Ref<Marker>> got = pool.Get();
+  EXPECT_FALSE(got);
+  EXPECT_EQ(got.error, "Failed to grow pool");
   EXPECT_TRUE(pool.GetAll().empty());
 }
 
@@ -303,7 +301,7 @@ TEST_F(ScenePoolTest, SceneObjectTemplatePoolFillsItselfWithCopies) {
   AutoSceneObjectTemplatePool pool(
       t, [&](Ref<SceneObject>&) { ++initialised; }, SceneObjectPool::Action{}, 2);
   EXPECT_EQ(initialised, 2);
-  Ref<SceneObject> o = pool.Get();
+  Ref<SceneObject> o = pool.Get().value;
   EXPECT_TRUE(o->IsActiveSelf());
   EXPECT_NE(o->Find("Lid"), nullptr) << "the whole tree is copied";
   EXPECT_EQ(pool.GetTemplate().Get(), t);
@@ -311,7 +309,7 @@ TEST_F(ScenePoolTest, SceneObjectTemplatePoolFillsItselfWithCopies) {
   AutoSceneObjectTemplatePool sized(t, 3);
   EXPECT_EQ(sized.GetAvailable().size(), 3u);
   AutoSceneObjectTemplatePool withInit(t, [&](Ref<SceneObject>&) { ++initialised; });
-  withInit.Get();
+  (void)withInit.Get();
   EXPECT_EQ(initialised, 3);
 }
 
