@@ -4,30 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/sound_recipe.h"
+#include "engine/core/input_file.h"
 
 namespace engine {
-
-namespace {
-
-bool ReadFile(const std::filesystem::path& path, std::string& text, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path.string() + ": cannot be read";
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  text = buffer.str();
-  return true;
-}
-
-}  // namespace
 
 void SoundLibrary::LoadFolder(const std::string& folder, std::vector<std::string>& errors) {
   namespace fs = std::filesystem;
@@ -36,18 +19,33 @@ void SoundLibrary::LoadFolder(const std::string& folder, std::vector<std::string
     errors.push_back(folder + ": the sound folder does not exist");
     return;
   }
+  // Links are followed only while they stay inside the content folder that holds this one:
+  // a recipe linked from elsewhere on the machine is not read (nor quoted in a message).
+  const fs::path contentRoot = fs::weakly_canonical(fs::absolute(folder, ec).parent_path(), ec);
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json" &&
-        entry.path().filename() != "mixer.json") {
-      files.push_back(entry.path());
+    if (entry.path().extension() != ".json" || entry.path().filename() == "mixer.json") continue;
+    std::error_code linkEc;
+    if (entry.is_symlink(linkEc)) {
+      const fs::path target = fs::canonical(entry.path(), linkEc);
+      const auto [rootEnd, unused] =
+          std::mismatch(contentRoot.begin(), contentRoot.end(), target.begin(), target.end());
+      (void)unused;
+      if (linkEc || rootEnd != contentRoot.end()) {
+        errors.push_back(entry.path().string() + ": a link that does not lead to a file inside " +
+                         contentRoot.string() + " is not read");
+        continue;
+      }
     }
+    if (entry.is_regular_file(linkEc)) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());  // same order, same messages, every run
   for (const fs::path& path : files) {
-    std::string text, error;
-    if (!ReadFile(path, text, error) ||
-        !AddRecipe(path.stem().string(), text, path.string(), error)) {
+    Result<std::string> text = ReadInputFile(path, kMaxJsonFileBytes);
+    std::string error;
+    if (!text) {
+      errors.push_back(text.error);
+    } else if (!AddRecipe(path.stem().string(), text.value, path.string(), error)) {
       errors.push_back(error);
     }
   }
@@ -167,9 +165,12 @@ bool LoadMixerSettings(std::string_view json, const std::string& sourceName, Aud
 }
 
 bool LoadMixerFile(const std::string& path, AudioMixer& mixer, std::string& error) {
-  std::string text;
-  if (!ReadFile(path, text, error)) return false;
-  return LoadMixerSettings(text, path, mixer, error);
+  Result<std::string> text = ReadInputFile(path, kMaxJsonFileBytes);
+  if (!text) {
+    error = text.error;
+    return false;
+  }
+  return LoadMixerSettings(text.value, path, mixer, error);
 }
 
 }  // namespace engine

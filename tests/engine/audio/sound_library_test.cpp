@@ -115,6 +115,38 @@ TEST(SoundLibrary, BadFilesAreReportedAndTheRestStillLoad) {
   fs::remove_all(folder);
 }
 
+TEST(SoundLibrary, LinksAreFollowedOnlyInsideTheContentFolder) {
+  const fs::path content = fs::path(::testing::TempDir()) / "linked_content";
+  const fs::path outside = fs::path(::testing::TempDir()) / "linked_outside";
+  fs::remove_all(content);
+  fs::remove_all(outside);
+  fs::create_directories(content / "Audio");
+  fs::create_directories(content / "Shared");
+  fs::create_directories(outside);
+  const char* recipe = R"({"duration": 0.1, "layers": [{"type": "noise"}]})";
+  std::ofstream(outside / "secret.json") << recipe;
+  std::ofstream(content / "Shared" / "kept.json") << recipe;
+  fs::create_symlink(outside / "secret.json", content / "Audio" / "stolen.json");
+  fs::create_symlink(outside, content / "Audio" / "away.json");
+  fs::create_symlink("../Shared/kept.json", content / "Audio" / "inside.json");
+  fs::create_symlink(content / "Audio" / "nowhere", content / "Audio" / "dangling.json");
+  SoundLibrary library;
+  std::vector<std::string> errors;
+  library.LoadFolder((content / "Audio").string(), errors);
+  EXPECT_NE(library.Find("inside"), nullptr) << "a link inside the content folder is read";
+  EXPECT_EQ(library.Find("stolen"), nullptr);
+  EXPECT_EQ(library.Find("away"), nullptr);
+  EXPECT_EQ(library.Find("dangling"), nullptr);
+  EXPECT_EQ(library.Size(), 1u);
+  ASSERT_EQ(errors.size(), 3u);
+  for (const std::string& e : errors) {
+    EXPECT_NE(e.find("is not read"), std::string::npos) << e;
+    EXPECT_EQ(e.find("secret"), std::string::npos) << "the linked file is not quoted: " << e;
+  }
+  fs::remove_all(content);
+  fs::remove_all(outside);
+}
+
 TEST(SoundLibrary, MissingFolderIsAnError) {
   SoundLibrary library;
   std::vector<std::string> errors;
