@@ -18,11 +18,9 @@ constexpr float kInitialEmpty = 0.5001f;  // just above the surface level: empty
 constexpr int kVanishVertexCount = 10;    // at or below this many vertices the block is gone
 constexpr int kMostMeshVertices = 65536;  // what 16-bit indices can address
 
-constexpr float kMostCellsPerAxis = 1024;
-
 int Cells(float size) {
   if (!(size > 0)) return 0;  // also NaN
-  return static_cast<int>(std::min(size, kMostCellsPerAxis));
+  return static_cast<int>(std::min(size, static_cast<float>(VoxelWall::kMostCellsPerAxis)));
 }
 
 // The most vertices a surface on this grid can have: one per grid edge.
@@ -31,6 +29,20 @@ size_t MostVertices(size_t nx, size_t ny, size_t nz) {
 }
 
 }  // namespace
+
+void VoxelWall::CheckLoaded(engine::LoadContext& ctx) const {
+  static constexpr const char* kAxis[] = {"x", "y", "z"};
+  const float axes[] = {_size.x, _size.y, _size.z};
+  double cells = 1;
+  for (int a = 0; a < 3; ++a) {
+    if (axes[a] > kMostCellsPerAxis)
+      engine::FieldLimitError(ctx, "VoxelWall._size", axes[a], kMostCellsPerAxis,
+                              std::string("cells along ") + kAxis[a]);
+    cells *= std::max(std::floor(axes[a]), 0.0f);
+  }
+  if (cells > kMostCells)
+    engine::FieldLimitError(ctx, "VoxelWall._size", cells, kMostCells, "cells in all");
+}
 
 void VoxelWall::Awake() {
   OnSpawn();

@@ -64,6 +64,11 @@ class VoxelWall : public engine::Component {
   void Awake() override;
   void LateUpdate() override;
 
+  /// The largest block content may describe: cells along one axis, and cells in all.
+  static constexpr int kMostCellsPerAxis = 256;
+  static constexpr int kMostCells = 65536;
+  void CheckLoaded(engine::LoadContext& ctx) const;
+
   template <class F>
   static void DeclareFields(F& f) {
     f("_size", &VoxelWall::_size);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "services/pool.h"
 
@@ -48,6 +49,14 @@ class Poolable : public engine::Component {
   void Awake() override;
   void LateUpdate() override;
   void OnParticleSystemStopped() override;
+
+  /// The most copies content may ask a pool to make at once.
+  static constexpr int32_t kMostInitialCopies = 1000;
+  void CheckLoaded(engine::LoadContext& ctx) const {
+    if (initialPoolCapacity > kMostInitialCopies)
+      engine::FieldLimitError(ctx, "Poolable.initialPoolCapacity", initialPoolCapacity,
+                              kMostInitialCopies, "copies");
+  }
 
   template <class F>
   static void DeclareFields(F& f) {

@@ -11,6 +11,9 @@
 namespace engine {
 namespace {
 
+/// Far more objects than any room or prop holds, far fewer than fill memory.
+constexpr size_t kMostObjectsPerFile = 50000;
+
 bool IsObjectKey(std::string_view key) {
   static constexpr std::string_view keys[] = {"name",     "tag",      "layer",     "active",
                                               "position", "rotation", "scale",     "components",
@@ -65,6 +68,12 @@ class Loader final : public LoadContext {
     }
     _path.push_back(name);
 
+    if (_objectsMade >= kMostObjectsPerFile) {
+      if (!_tooManyObjects) Error(TooManyObjectsMessage());
+      _tooManyObjects = true;
+      _path.resize(depth);
+      return nullptr;
+    }
     SceneObject* object = nullptr;
     if (auto t = node.Find("template"); t.Exists()) {
       object = BuildTemplateCopy(t, parent);
@@ -73,8 +82,10 @@ class Loader final : public LoadContext {
         return nullptr;
       }
       object->SetName(name);
+      _objectsMade += CountTree(object->GetTransform());
     } else {
       object = parent ? _engine.CreateObject(name, parent) : _engine.CreateTemplate(name);
+      ++_objectsMade;
     }
 
     node.ForEachMember([&](const std::string& key, const ContentNode&) {
@@ -265,6 +276,7 @@ class Loader final : public LoadContext {
       }
       PopField();
     });
+    if (type.checkLoaded) type.checkLoaded(&component, *this);
   }
 
   void ApplyOverrides(SceneObject& instance, const ContentNode& overrides) {
@@ -310,8 +322,23 @@ class Loader final : public LoadContext {
     _path.resize(depth);
   }
 
+  static size_t CountTree(const Transform& t) {
+    size_t n = 1;
+    for (const Transform* child : t.Children())
+      n += CountTree(*child);
+    return n;
+  }
+  static std::string TooManyObjectsMessage() {
+    return "the file makes more than " + std::to_string(kMostObjectsPerFile) +
+           " objects (copies of templates included); the rest is not built";
+  }
+
   Engine& _engine;
   Resources* _resources;
+  /// Objects made so far by this file, copies included: a small file that copies a large
+  /// template many times must not fill memory.
+  size_t _objectsMade = 0;
+  bool _tooManyObjects = false;
   std::string _file;
   /// The names from the file's root down to the object being read; joined only for a
   /// message, so deep files cost no more than their size.

@@ -136,6 +136,13 @@ const TypeInfo& TypeOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnParticleCollision),
                                   void (Component::*)(SceneObject&)>)
       t.hooks |= kHookParticleCollision;
+    // A component that limits what content may ask of it declares
+    //   void CheckLoaded(LoadContext& ctx) const;
+    // and reports each value above its limit with FieldLimitError.
+    if constexpr (requires(const T& c, LoadContext& ctx) { c.CheckLoaded(ctx); })
+      t.checkLoaded = [](const Component* c, LoadContext& ctx) {
+        static_cast<const T*>(c)->CheckLoaded(ctx);
+      };
     return t;
   }();
   return info;

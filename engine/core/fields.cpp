@@ -15,6 +15,19 @@ void LoadContext::PushField(std::string_view name) {
   _fieldPath += name;
 }
 
+void FieldLimitError(LoadContext& ctx, std::string_view field, double value, double limit,
+                     std::string_view what) {
+  // Counts read best as whole numbers: "1000000 particles", not "1e+06 particles".
+  auto text = [](double v) {
+    return v == std::floor(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v))
+                                                     : detail::DescribeFloat(v);
+  };
+  ctx.PushField(field);
+  ctx.Error(text(value) + " " + std::string(what) + " is more than the " + text(limit) +
+            " the game allows");
+  ctx.PopField();
+}
+
 void LoadContext::PopField() {
   if (_fieldMarks.empty()) return;
   _fieldPath.resize(_fieldMarks.back());

@@ -53,6 +53,11 @@ class LoadContext {
   std::vector<size_t> _fieldMarks;
 };
 
+/// Reports, after a component's fields are read, that `field` (as content names it: "Type.name")
+/// holds `value`, more than the `limit` the game can draw or simulate.
+void FieldLimitError(LoadContext& ctx, std::string_view field, double value, double limit,
+                     std::string_view what);
+
 /// Maps objects of a source tree to their copies while a tree is copied.
 class CopyContext {
  public:

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Component;
+class LoadContext;
 
 enum ComponentHook : uint32_t {
   kHookUpdate = 1u << 0,
@@ -35,6 +36,8 @@ struct TypeInfo {
   const void* (*selfConst)(const Component*) = nullptr;
   const FieldList* fields = nullptr;
   uint32_t hooks = 0;
+  /// The type's checks of its loaded fields (limits on sizes and counts), or nullptr.
+  void (*checkLoaded)(const Component*, LoadContext&) = nullptr;
 };
 
 /// Puts this in the public part of every component class:

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -156,6 +157,18 @@ class ParticleSystem final : public Renderer {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+
+  /// The most particles one system may hold, and one burst emit, in content.
+  static constexpr int kMostParticles = 10000;
+  void CheckLoaded(LoadContext& ctx) const {
+    if (maxParticles > kMostParticles)
+      FieldLimitError(ctx, "ParticleSystem.maxParticles", maxParticles, kMostParticles,
+                      "particles");
+    for (size_t i = 0; i < bursts.size(); ++i)
+      if (bursts[i].count > kMostParticles)
+        FieldLimitError(ctx, "ParticleSystem.bursts[" + std::to_string(i) + "].count",
+                        bursts[i].count, kMostParticles, "particles");
+  }
 
   template <class F>
   static void DeclareFields(F& f) {

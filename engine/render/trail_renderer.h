@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/fields.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -35,6 +36,13 @@ class TrailRenderer final : public Renderer {
 
   void OnEnable() override;
   void LateUpdate() override;
+
+  /// The longest trail content may ask for: a point a frame is kept for `time` seconds.
+  static constexpr float kLongestTime = 60.0f;
+  void CheckLoaded(LoadContext& ctx) const {
+    if (time > kLongestTime)
+      FieldLimitError(ctx, "TrailRenderer.time", time, kLongestTime, "seconds of trail");
+  }
 
   template <class F>
   static void DeclareFields(F& f) {

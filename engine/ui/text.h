@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/fields.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect.h"
 
@@ -30,6 +31,13 @@ class Text final : public Graphic {
   float lineSpacing = 1.0f;
   /// Language hint for shaping ("ja", "zh-Hant", ...); empty guesses from the text.
   std::string language;
+
+  /// The largest type content may ask for (its glyphs are rasterized at this size).
+  static constexpr float kLargestFontSize = 512.0f;
+  void CheckLoaded(LoadContext& ctx) const {
+    if (fontSize > kLargestFontSize)
+      FieldLimitError(ctx, "Text.fontSize", fontSize, kLargestFontSize, "units");
+  }
 
   template <class F>
   static void DeclareFields(F& f) {
