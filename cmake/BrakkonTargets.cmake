@@ -6,6 +6,11 @@ target_compile_options(brakkon_options INTERFACE
 if(BRAKKON_WERROR)
   target_compile_options(brakkon_options INTERFACE -Werror)
 endif()
+# GCC 12 at -O3 reports overlapping or oversized copies inside the standard library's own
+# string and algorithm code that cannot happen (-Wrestrict, -Wstringop-* false positives);
+# without this the Release build would not build with -Werror.
+target_compile_options(brakkon_options INTERFACE
+  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict;-Wno-stringop-overread;-Wno-stringop-overflow>")
 if(BRAKKON_SANITIZE)
   target_compile_options(brakkon_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

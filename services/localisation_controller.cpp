@@ -5,6 +5,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
+#include "engine/core/json_document.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/storage/settings_store.h"
@@ -105,21 +106,27 @@ bool LocalisationController::LoadTable(LANGUAGE language, std::string& error) {
     error = "Text resource does not exist: " + path;
     return false;
   }
-  nlohmann::json json = nlohmann::json::parse(*text, nullptr, false, true);
-  if (json.is_discarded() || !json.is_object()) {
-    error = path + " is not a JSON object of key to text";
+  engine::Result<std::unordered_map<std::string, std::string>> table = ParseTable(*text, path);
+  if (!table) {
+    error = table.error;
     return false;
   }
+  _localisedTexts = std::move(table.value);
+  return true;
+}
+
+engine::Result<std::unordered_map<std::string, std::string>> LocalisationController::ParseTable(
+    std::string_view text, const std::string& path) {
+  engine::Result<nlohmann::json> json = engine::ParseJson(text, path);
+  if (!json) return engine::Fail(json.error);
+  if (!json.value.is_object()) return engine::Fail(path + " is not a JSON object of key to text");
   std::unordered_map<std::string, std::string> table;
-  for (const auto& [key, value] : json.items()) {
-    if (!value.is_string()) {
-      error = path + ": the text of \"" + key + "\" is not a string";
-      return false;
-    }
+  for (const auto& [key, value] : json.value.items()) {
+    if (!value.is_string())
+      return engine::Fail(path + ": the text of \"" + key + "\" is not a string");
     table.emplace(key, value.get<std::string>());
   }
-  _localisedTexts = std::move(table);
-  return true;
+  return table;
 }
 
 bool LocalisationController::SetLocalisation(LANGUAGE selectedLanguage) {

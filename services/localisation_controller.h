@@ -21,6 +21,7 @@
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/core/result.h"
 #include "engine/ui/text.h"
 #include "ui/ui_button.h"
 
@@ -84,6 +85,11 @@ class LocalisationController : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+
+  /// A language table read from `text` (the file `path`, for messages): a JSON object of key
+  /// to text. Anything else is an error naming the file and, where it is one, the key.
+  static engine::Result<std::unordered_map<std::string, std::string>> ParseTable(
+      std::string_view text, const std::string& path);
 
  private:
   virtual void OnLanguageChanged();

@@ -12,24 +12,40 @@ packages=(
   libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-noto-core fonts-noto-cjk
   libstb-dev libspdlog-dev libcli11-dev
   xvfb xauth
-  clang-14 libclang-rt-14-dev
 )
+# The fuzzing's compiler and libFuzzer: wanted, but a machine that cannot get them still
+# builds and tests (tools/fuzz.sh then says it skipped).
+fuzz_packages=(clang-14 libclang-rt-14-dev)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+missing_of() {
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$p"
+    fi
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_fuzz < <(missing_of "${fuzz_packages[@]}")
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_fuzz[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 "${sudo_cmd[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install() {
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "$@"
+}
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  install "${missing[@]}"
+fi
+if [ ${#missing_fuzz[@]} -gt 0 ]; then
+  echo "Installing for fuzzing: ${missing_fuzz[*]}"
+  install "${missing_fuzz[@]}" ||
+    echo "setup.sh: ${missing_fuzz[*]} could not be installed; tools/fuzz.sh will skip" >&2
+fi

@@ -18,3 +18,6 @@ fi
 cmake -S . -B "$build_dir" -G Ninja "${flags[@]}"
 cmake --build "$build_dir" -j "$(nproc)"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
+# Then a minute of fuzzing every loader (skipped with a line when clang cannot be had); a crash
+# fails the run.
+bash tools/fuzz.sh

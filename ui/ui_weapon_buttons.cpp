@@ -7,6 +7,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
+#include "engine/core/json_document.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "ui/game_ui.h"
@@ -39,27 +40,41 @@ const std::map<std::string, GroupName, std::less<>>& GroupTable() {
     if (!engine::Resources::Exists()) return t;
     auto text = engine::Resources::Get().LoadText("UI/WeaponGroups");
     if (!text) return t;
-    auto json = nlohmann::json::parse(*text, nullptr, false, true);
-    if (!json.is_object()) {
-      engine::Log::Error("UI/WeaponGroups: not a JSON object of weapon name to group");
-      return t;
-    }
-    for (const auto& [name, group] : json.items()) {
-      bool known = false;
-      if (group.is_string())
-        for (size_t i = 0; i < kGroupCount; ++i)
-          if (engine::EnumNames<GroupName>::kNames[i] == group.get<std::string>()) {
-            t[name] = engine::EnumNames<GroupName>::kValues[i];
-            known = true;
-          }
-      if (!known) engine::Log::Error("UI/WeaponGroups: \"" + name + "\" names no weapon group");
-    }
+    std::vector<std::string> errors;
+    t = ParseWeaponGroups(*text, errors);
+    for (const std::string& e : errors)
+      engine::Log::Error(e);
     return t;
   }();
   return table;
 }
 
 }  // namespace
+
+std::map<std::string, GroupName, std::less<>> ParseWeaponGroups(std::string_view text,
+                                                                std::vector<std::string>& errors) {
+  std::map<std::string, GroupName, std::less<>> t;
+  engine::Result<nlohmann::json> json = engine::ParseJson(text, "UI/WeaponGroups");
+  if (!json) {
+    errors.push_back(json.error);
+    return t;
+  }
+  if (!json.value.is_object()) {
+    errors.push_back("UI/WeaponGroups: not a JSON object of weapon name to group");
+    return t;
+  }
+  for (const auto& [name, group] : json.value.items()) {
+    bool known = false;
+    if (group.is_string())
+      for (size_t i = 0; i < kGroupCount; ++i)
+        if (engine::EnumNames<GroupName>::kNames[i] == group.get<std::string>()) {
+          t[name] = engine::EnumNames<GroupName>::kValues[i];
+          known = true;
+        }
+    if (!known) errors.push_back("UI/WeaponGroups: \"" + name + "\" names no weapon group");
+  }
+  return t;
+}
 
 std::string_view NameOf(GroupName group) {
   return engine::EnumNames<GroupName>::kNames[static_cast<size_t>(group)];

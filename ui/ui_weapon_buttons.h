@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
@@ -31,6 +34,11 @@ std::string_view NameOf(GroupName group);
 
 /// The group a weapon template's button goes in.
 GroupName GroupOf(const Weapon& weapon);
+/// The table of UI/WeaponGroups read from `text`: weapon template name to group. Entries that
+/// name no group are left out, each with a line in `errors`; text that is not a JSON object
+/// gives an empty table and one line.
+std::map<std::string, GroupName, std::less<>> ParseWeaponGroups(std::string_view text,
+                                                                std::vector<std::string>& errors);
 
 class UIWeaponsPanel : public engine::Component {
   BRAKKON_COMPONENT(UIWeaponsPanel)

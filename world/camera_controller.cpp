@@ -9,11 +9,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "platform/camera_shake/camera_shaker.h"
+#include "ui/game_ui.h"
+#include "ui/joystick.h"
 #include "weapons/input_controller.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
-#include "ui/game_ui.h"
-#include "ui/joystick.h"
 
 namespace Brakkon {
 
@@ -108,10 +108,12 @@ void CameraController::CameraZoom(bool value) {
 
 engine::Routine CameraController::Sway() {
   swayRoutineRunning = true;
-  if (platform::CameraShaker* shaker = Shaker())
-    shaker->ShakeOnce(kSwayMagnitude, kSwayRoughness, kSwaySeconds, kSwaySeconds);
-  co_await engine::WaitSeconds(kSwaySeconds);
-  swayRoutine = StartRoutine(Sway());
+  // One routine that shakes again every kSwaySeconds until it is stopped.
+  for (;;) {
+    if (platform::CameraShaker* shaker = Shaker())
+      shaker->ShakeOnce(kSwayMagnitude, kSwayRoughness, kSwaySeconds, kSwaySeconds);
+    co_await engine::WaitSeconds(kSwaySeconds);
+  }
 }
 
 void CameraController::ResetCamera() {

@@ -29,8 +29,9 @@ class Reader {
   // Refuses members the format does not know, so a misspelt field is not silently ignored.
   void OnlyKeys(const Json& object, const std::string& path,
                 std::initializer_list<const char*> keys) {
-    for (const auto& [key, value] : object.items()) {
-      if (key == "comment") continue;  // notes for the designer
+    for (const auto& item : object.items()) {
+      const std::string& key = item.key();  // a plain name: clang 14 cannot capture a binding
+      if (key == "comment") continue;       // notes for the designer
       if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) ==
           keys.end()) {
         Fail(Join(path, key), "unknown field");

@@ -282,8 +282,10 @@ void SettingsStore::KeepDamagedCopy(std::string_view reason, const std::string& 
 
 std::string SettingsStore::Serialise() const {
   Json doc = Json::object();
-  for (const auto& [key, value] : _values) {
-    std::visit([&](const auto& v) { doc[key] = v; }, value);
+  for (const auto& entry : _values) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    const std::string& key = entry.first;
+    std::visit([&](const auto& v) { doc[key] = v; }, entry.second);
   }
   // Strings that are not UTF-8 are written with replacement characters instead of failing.
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
