@@ -138,6 +138,7 @@ int Application::Run() {
     _engine->Frame(seconds);
     ++frames;
     if (_frameTimes) _frameTimes->EndFrame(static_cast<uint64_t>(frames));
+    if (_options.afterFrame) _options.afterFrame(frames);
     if (lastFrame && window && !_options.screenshot.empty()) {
       if (!window->ScreenshotError().empty()) {
         engine::Log::Error("screenshot: " + window->ScreenshotError());

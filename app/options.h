@@ -2,6 +2,7 @@
 // The program's command line.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ struct Options {
   double frameSeconds = 1.0 / 60.0;
   /// --frame-time was given: a windowed run steps by frameSeconds too (replayable pictures).
   bool fixedFrameTime = false;
+  /// Called after every frame with the number of frames run so far (benchmarks sample the
+  /// process here); not set from the command line.
+  std::function<void(int)> afterFrame;
 };
 
 /// Parses the command line. On a bad command line (or --help) returns the exit code to
