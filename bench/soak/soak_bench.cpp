@@ -21,6 +21,7 @@
 
 #include "app/application.h"
 #include "app/options.h"
+#include "engine/core/object.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ std::string WriteScript(const std::filesystem::path& file, int frames, unsigned 
   std::uniform_real_distribution<double> gap(0.15, 0.6);
   std::uniform_int_distribution<size_t> pick(0, weapons.size() - 1);
   std::uniform_int_distribution<int> shots(1, 4), coin(0, 1);
-  while (t < end - 3.0) {
+  while (t < end - 10.0) {  // room for the last weapon's shots before the quit
     if (t >= nextReset) {
       step(t, "\"do\": \"reset\"");
       t += 0.3;
@@ -144,16 +145,25 @@ int main(int argc, char** argv) {
   options.frames = frames;
   const int warmFrame = frames / 10;
   long startKb = 0, warmKb = 0, endKb = 0, peakAfterWarmKb = 0;
+  // Live engine objects beside the memory: a leak of objects shows here as a rising count,
+  // while the allocator's high-water marks (a new record of flying debris) do not.
+  size_t warmObjects = 0, mostObjectsAfterWarm = 0, endObjects = 0;
   options.afterFrame = [&](int frame) {
     if (frame == 1) startKb = ResidentKb();
-    if (frame == warmFrame) warmKb = ResidentKb();
+    if (frame == warmFrame) {
+      warmKb = ResidentKb();
+      warmObjects = engine::Object::LiveCount();
+    }
     if (frame >= warmFrame && frame % 1000 == 0) {
       const long kb = ResidentKb();
+      const size_t objects = engine::Object::LiveCount();
       peakAfterWarmKb = std::max(peakAfterWarmKb, kb);
-      std::printf("frame %6d: VmRSS %ld KB\n", frame, kb);
+      mostObjectsAfterWarm = std::max(mostObjectsAfterWarm, objects);
+      std::printf("frame %6d: VmRSS %ld KB, %zu objects\n", frame, kb, objects);
       std::fflush(stdout);
     }
     endKb = ResidentKb();
+    endObjects = engine::Object::LiveCount();
   };
   {
     Brakkon::app::Application app(options);
@@ -165,6 +175,8 @@ int main(int argc, char** argv) {
   std::printf("soak: %d frames, seed %u\n", frames, seed);
   std::printf("VmRSS start %ld KB, warm (frame %d) %ld KB, end %ld KB, peak after warm %ld KB\n",
               startKb, warmFrame, warmKb, endKb, peakAfterWarmKb);
+  std::printf("live objects: warm %zu, most after warm %zu, end %zu\n", warmObjects,
+              mostObjectsAfterWarm, endObjects);
   std::printf("soak rss growth after warm KB: %ld\n", endKb - warmKb);
   return 0;
 }
