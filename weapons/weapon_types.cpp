@@ -3,8 +3,11 @@
 #include "engine/core/type_info.h"
 #include "engine/ui/ui_actions.h"
 #include "weapons/arrow.h"
+#include "weapons/attractor.h"
 #include "weapons/input_controller.h"
 #include "weapons/joystick_shoot.h"
+#include "weapons/laser.h"
+#include "weapons/laser_impact.h"
 #include "weapons/projectile.h"
 #include "weapons/projectile_explosive_impact.h"
 #include "weapons/weapon_controller.h"
@@ -18,6 +21,9 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<Projectile>();
   engine::ComponentTypes::Register<ProjectileExplosiveImpact>();
   engine::ComponentTypes::Register<Arrow>();
+  engine::ComponentTypes::Register<Laser>();
+  engine::ComponentTypes::Register<LaserImpact>();
+  engine::ComponentTypes::Register<Attractor>();
   engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
                                                 &WeaponController::DetonateRemoteWeapon);
 }

@@ -1,0 +1,94 @@
+// The second half of the arsenal in the furnished room, as a player uses it: each weapon
+// run on a script, and a reset in the middle of each that leaves nothing of it behind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/arsenal/room_run.h"
+
+namespace brakkon::test {
+namespace {
+
+// Events a weapon makes while it is at work; none may come after the reset that ends it.
+bool AtWork(const nlohmann::json& e) {
+  static const char* const kNames[] = {"laser_started", "attractor_started", "ripper_bounce",
+                                       "ripper_stuck",  "tornado_caught",    "portal_passed"};
+  for (const char* name : kNames)
+    if (e.value("event", "") == name) return true;
+  return false;
+}
+
+void NothingAtWorkAfter(const Events& events, long frame) {
+  for (const nlohmann::json& e : events)
+    if (e.value("frame", 0L) > frame + 1) {
+      EXPECT_FALSE(AtWork(e)) << e.dump();
+    }
+}
+
+// A laser held across the brick wall: it melts a groove (the wall is re-meshed frame after
+// frame) and breaks what the beam crosses on the way; the release stops it.
+TEST(ArsenalProgramTest, ALaserHeldAcrossTheBrickWallCutsItAndBreaksWhatItCrosses) {
+  const Events events = RunRoom("laser", 1, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Laser"},
+      {"at": 0.6, "do": "press", "world": [-4.35, 1.2, 0.5]},
+      {"at": 1.2, "do": "move", "world": [-4.35, 1.4, 1.5]},
+      {"at": 1.8, "do": "move", "world": [-4.35, 1.6, 2.5]},
+      {"at": 2.4, "do": "move", "world": [-4.35, 1.8, 3.5]},
+      {"at": 3.0, "do": "move", "world": [-1.0, 1.0, 2.4]},
+      {"at": 3.6, "do": "move", "world": [1.2, 1.9, 4.9]},
+      {"at": 4.2, "do": "release"},
+      {"at": 4.5, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const nlohmann::json* started = First(events, "laser_started");
+  const nlohmann::json* stopped = First(events, "laser_stopped");
+  ASSERT_TRUE(started && stopped);
+  EXPECT_GT(FrameOf(stopped), FrameOf(started));
+  const auto remeshed = All(events, "voxel_remeshed", [&](const nlohmann::json& e) {
+    return e["frame"] >= FrameOf(started) && e["frame"] <= FrameOf(stopped);
+  });
+  EXPECT_GT(remeshed.size(), 60u) << "the groove is cut as the beam moves along the wall";
+  EXPECT_FALSE(All(events, "breakable_broken").empty() && All(events, "glass_fractured").empty() &&
+               All(events, "character_ragdoll").empty())
+      << "the beam breaks what it crosses";
+}
+
+// The attractor gathers loose props and the dummies at the finger, and lets them go.
+TEST(ArsenalProgramTest, TheAttractorGathersPropsAndDummiesAndLetsGo) {
+  const Events events = RunRoom("attractor", 1, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Attractor"},
+      {"at": 0.6, "do": "press", "world": [-0.5, 1.5, 3.0]},
+      {"at": 3.0, "do": "release"},
+      {"at": 4.5, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const nlohmann::json* started = First(events, "attractor_started");
+  const nlohmann::json* stopped = First(events, "attractor_stopped");
+  ASSERT_TRUE(started && stopped);
+  EXPECT_GT(stopped->value("near", 0), started->value("near", 0) + 5)
+      << "bodies gathered at the well";
+  EXPECT_GE(All(events, "character_ragdoll").size(), 2u) << "the dummies fell and were pulled";
+}
+
+// The reset button pressed while a hold-to-fire weapon works: the room comes back, the
+// weapon is gone, and once the finger is up nothing more happens of it.
+TEST(ArsenalProgramTest, AResetDuringAHeldLaserOrAttractorLeavesNothingBehind) {
+  for (const char* weapon : {"Laser", "Attractor"}) {
+    SCOPED_TRACE(weapon);
+    const Events events = RunRoom(std::string("reset_") + weapon, 2, std::string(R"([
+      {"at": 0.5, "do": "select_weapon", "name": ")") + weapon + R"("},
+      {"at": 0.6, "do": "press", "world": [-4.35, 1.5, 2.0]},
+      {"at": 1.5, "do": "reset"},
+      {"do": "release"},
+      {"at": 3.0, "do": "quit"}])");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const nlohmann::json* reset = First(events, "room_reset");
+    ASSERT_NE(reset, nullptr);
+    // The release comes in the frame after the reset.
+    NothingAtWorkAfter(events, FrameOf(reset) + 1);
+    for (const nlohmann::json* e : All(events, "voxel_remeshed"))
+      EXPECT_LE((*e)["frame"].get<long>(), FrameOf(reset) + 2) << "the beam is gone";
+  }
+}
+
+}  // namespace
+}  // namespace brakkon::test
