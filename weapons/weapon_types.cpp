@@ -10,6 +10,7 @@
 #include "weapons/laser_impact.h"
 #include "weapons/projectile.h"
 #include "weapons/projectile_explosive_impact.h"
+#include "weapons/ripper.h"
 #include "weapons/weapon_controller.h"
 
 namespace Brakkon {
@@ -24,6 +25,7 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<Laser>();
   engine::ComponentTypes::Register<LaserImpact>();
   engine::ComponentTypes::Register<Attractor>();
+  engine::ComponentTypes::Register<Ripper>();
   engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
                                                 &WeaponController::DetonateRemoteWeapon);
 }

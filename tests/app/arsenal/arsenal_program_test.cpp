@@ -69,6 +69,35 @@ TEST(ArsenalProgramTest, TheAttractorGathersPropsAndDummiesAndLetsGo) {
   EXPECT_GE(All(events, "character_ragdoll").size(), 2u) << "the dummies fell and were pulled";
 }
 
+// A ripper shot at the brick wall ricochets round the room five times, counting each, and
+// then drops or sticks into what it struck last; a second one, sent at a dummy, sticks into it.
+TEST(ArsenalProgramTest, ARipperRicochetsFiveTimesThenDropsOrSticks) {
+  const Events events = RunRoom("ripper", 1, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Ripper"},
+      {"at": 0.6, "do": "tap", "world": [-4.35, 1.5, 2.5]},
+      {"at": 3.0, "do": "tap", "world": [2.0, 1.0, 4.9]},
+      {"at": 5.0, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const long second = FrameOf(All(events, "weapon_fired").back());
+  int expected = 1;
+  const nlohmann::json* end = nullptr;
+  for (const nlohmann::json& e : events) {
+    if (e["frame"].get<long>() >= second) break;
+    const std::string name = e.value("event", "");
+    if (name == "ripper_bounce") {
+      EXPECT_EQ(e["count"].get<int>(), expected++) << "one by one";
+    } else if (name == "ripper_dropped" || name == "ripper_stuck") {
+      end = &e;
+      break;
+    }
+  }
+  EXPECT_EQ(expected, 6) << "five ricochets";
+  ASSERT_NE(end, nullptr) << "then the blade fell";
+  const nlohmann::json* stuck = First(events, "ripper_stuck", second);
+  ASSERT_NE(stuck, nullptr);
+  EXPECT_FALSE(stuck->value("what", "").empty());
+}
+
 // The reset button pressed while a hold-to-fire weapon works: the room comes back, the
 // weapon is gone, and once the finger is up nothing more happens of it.
 TEST(ArsenalProgramTest, AResetDuringAHeldLaserOrAttractorLeavesNothingBehind) {
@@ -88,6 +117,21 @@ TEST(ArsenalProgramTest, AResetDuringAHeldLaserOrAttractorLeavesNothingBehind) {
     for (const nlohmann::json* e : All(events, "voxel_remeshed"))
       EXPECT_LE((*e)["frame"].get<long>(), FrameOf(reset) + 2) << "the beam is gone";
   }
+}
+
+// A reset while a blade is in flight: it is gone with the old room.
+TEST(ArsenalProgramTest, AResetDuringARipperFlightLeavesNothingBehind) {
+  const Events events = RunRoom("reset_ripper", 2, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Ripper"},
+      {"at": 0.6, "do": "tap", "world": [-4.35, 1.5, 2.5]},
+      {"at": 0.85, "do": "reset"},
+      {"at": 2.5, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const nlohmann::json* reset = First(events, "room_reset");
+  ASSERT_NE(reset, nullptr);
+  ASSERT_NE(First(events, "ripper_bounce"), nullptr) << "it was at work before the reset";
+  NothingAtWorkAfter(events, FrameOf(reset));
+  EXPECT_EQ(First(events, "ripper_dropped", FrameOf(reset)), nullptr);
 }
 
 }  // namespace

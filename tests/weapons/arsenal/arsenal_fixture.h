@@ -12,6 +12,7 @@
 
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
+#include "destruction/voxel_wall.h"
 #include "engine/content/resources.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -24,6 +25,17 @@
 #include "weapons/weapon_controller.h"
 
 namespace Brakkon::test {
+
+/// A voxel wall's material in all: changes as it loses some.
+inline float DensitySum(const VoxelWall& wall) {
+  const auto n = wall.Samples();
+  float sum = 0;
+  for (int i = 0; i < n[0]; ++i)
+    for (int j = 0; j < n[1]; ++j)
+      for (int k = 0; k < n[2]; ++k)
+        sum += wall.Density(i, j, k);
+  return sum;
+}
 
 class ArsenalFixture : public ::testing::Test {
  public:

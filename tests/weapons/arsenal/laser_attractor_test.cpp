@@ -52,17 +52,6 @@ class LaserTest : public ArsenalFixture {
   float wallDensity = 0;
 };
 
-// The wall's material in all: falls as it melts.
-float DensitySum(const VoxelWall& wall) {
-  const auto n = wall.Samples();
-  float sum = 0;
-  for (int i = 0; i < n[0]; ++i)
-    for (int j = 0; j < n[1]; ++j)
-      for (int k = 0; k < n[2]; ++k)
-        sum += wall.Density(i, j, k);
-  return sum;
-}
-
 TEST_F(LaserTest, AHoldRunsTheBeamAndSparksOnOneInstanceAndTheReleaseStopsThem) {
   Hold({0, 1, 5});
   Laser* live = Instance<Laser>();
