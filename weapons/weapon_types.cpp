@@ -11,6 +11,8 @@
 #include "weapons/projectile.h"
 #include "weapons/projectile_explosive_impact.h"
 #include "weapons/ripper.h"
+#include "weapons/tornado.h"
+#include "weapons/tornado_impacted.h"
 #include "weapons/weapon_controller.h"
 
 namespace Brakkon {
@@ -26,6 +28,8 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<LaserImpact>();
   engine::ComponentTypes::Register<Attractor>();
   engine::ComponentTypes::Register<Ripper>();
+  engine::ComponentTypes::Register<Tornado>();
+  engine::ComponentTypes::Register<TornadoImpacted>();
   engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
                                                 &WeaponController::DetonateRemoteWeapon);
 }

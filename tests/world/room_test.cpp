@@ -554,7 +554,8 @@ TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
   std::vector<std::string> names;
   for (const auto& w : WeaponController::Instance->GetWeapons())
     names.push_back(w ? w->GetSceneObject().GetName() : "(none)");
-  EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Laser", "Attractor", "Ripper"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Laser", "Attractor", "Ripper",
+                                               "Tornado"}));
 
   // The camera rig is set up at the room's placement, which the room announced before the
   // controller went on.

@@ -98,6 +98,37 @@ TEST(ArsenalProgramTest, ARipperRicochetsFiveTimesThenDropsOrSticks) {
   EXPECT_FALSE(stuck->value("what", "").empty());
 }
 
+// A tornado dropped among the furniture catches props and dummies, lets them all go when its
+// ten seconds are up, and is removed three seconds later.
+TEST(ArsenalProgramTest, ATornadoCarriesPropsAndDummiesThenLetsGoAndRemovesItself) {
+  const Events events = RunRoom("tornado", 1, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Tornado"},
+      {"at": 0.6, "do": "tap", "world": [-1.0, 0.0, 2.0]},
+      {"at": 14.5, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const nlohmann::json* fired = First(events, "weapon_fired");
+  const nlohmann::json* ended = First(events, "tornado_ended");
+  ASSERT_TRUE(fired && ended);
+  const auto caught = All(events, "tornado_caught");
+  bool prop = false, limb = false;
+  for (const nlohmann::json* e : caught) {
+    const std::string name = e->value("name", "");
+    limb = limb || name == "Hips" || name == "Chest";
+    prop = prop || name.rfind("Can", 0) == 0 || name.rfind("Chair", 0) == 0 ||
+           name.rfind("Crate", 0) == 0;
+  }
+  EXPECT_TRUE(prop) << "props are caught";
+  EXPECT_TRUE(limb) << "and dummies";
+  EXPECT_FALSE(All(events, "character_ragdoll").empty());
+  for (const nlohmann::json* e : caught)
+    EXPECT_LE((*e)["t"].get<double>(), (*ended)["t"].get<double>() + 3.1);
+  EXPECT_FALSE(All(events, "tornado_released").empty());
+  const nlohmann::json* removed = First(events, "weapon_removed", FrameOf(ended));
+  ASSERT_NE(removed, nullptr);
+  EXPECT_EQ(removed->value("weapon", ""), "Tornado");
+  EXPECT_NEAR((*removed)["t"].get<double>() - (*fired)["t"].get<double>(), 13.0, 0.1);
+}
+
 // The reset button pressed while a hold-to-fire weapon works: the room comes back, the
 // weapon is gone, and once the finger is up nothing more happens of it.
 TEST(ArsenalProgramTest, AResetDuringAHeldLaserOrAttractorLeavesNothingBehind) {
@@ -132,6 +163,22 @@ TEST(ArsenalProgramTest, AResetDuringARipperFlightLeavesNothingBehind) {
   ASSERT_NE(First(events, "ripper_bounce"), nullptr) << "it was at work before the reset";
   NothingAtWorkAfter(events, FrameOf(reset));
   EXPECT_EQ(First(events, "ripper_dropped", FrameOf(reset)), nullptr);
+}
+
+// A reset while the tornado wanders: it goes with the old room, and never ends or comes back.
+TEST(ArsenalProgramTest, AResetDuringATornadoLeavesNothingBehind) {
+  const Events events = RunRoom("reset_tornado", 2, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Tornado"},
+      {"at": 0.6, "do": "tap", "world": [-1.0, 0.0, 2.0]},
+      {"at": 3.0, "do": "reset"},
+      {"at": 15.0, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const nlohmann::json* reset = First(events, "room_reset");
+  ASSERT_NE(reset, nullptr);
+  ASSERT_NE(First(events, "tornado_caught"), nullptr);
+  NothingAtWorkAfter(events, FrameOf(reset));
+  EXPECT_EQ(First(events, "tornado_ended"), nullptr);
+  EXPECT_EQ(First(events, "weapon_removed", FrameOf(reset)), nullptr);
 }
 
 }  // namespace
