@@ -8,6 +8,9 @@
 #include "weapons/joystick_shoot.h"
 #include "weapons/laser.h"
 #include "weapons/laser_impact.h"
+#include "weapons/portal.h"
+#include "weapons/portal_activator.h"
+#include "weapons/portal_manager.h"
 #include "weapons/projectile.h"
 #include "weapons/projectile_explosive_impact.h"
 #include "weapons/ripper.h"
@@ -30,6 +33,9 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<Ripper>();
   engine::ComponentTypes::Register<Tornado>();
   engine::ComponentTypes::Register<TornadoImpacted>();
+  engine::ComponentTypes::Register<Portal>();
+  engine::ComponentTypes::Register<PortalManager>();
+  engine::ComponentTypes::Register<PortalActivator>();
   engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
                                                 &WeaponController::DetonateRemoteWeapon);
 }

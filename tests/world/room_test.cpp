@@ -555,7 +555,7 @@ TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
   for (const auto& w : WeaponController::Instance->GetWeapons())
     names.push_back(w ? w->GetSceneObject().GetName() : "(none)");
   EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Laser", "Attractor", "Ripper",
-                                               "Tornado"}));
+                                               "Tornado", "Portal"}));
 
   // The camera rig is set up at the room's placement, which the room announced before the
   // controller went on.

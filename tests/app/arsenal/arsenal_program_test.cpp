@@ -129,6 +129,36 @@ TEST(ArsenalProgramTest, ATornadoCarriesPropsAndDummiesThenLetsGoAndRemovesItsel
   EXPECT_NEAR((*removed)["t"].get<double>() - (*fired)["t"].get<double>(), 13.0, 0.1);
 }
 
+// Two portals: the first on the floor, the second by the back wall, where it touches the
+// thick glass, which shatters and is moved; a crate dropped into the first comes out of the
+// second at the speed it fell with. Each new portal alternates.
+TEST(ArsenalProgramTest, ACrateDroppedIntoOnePortalComesOutOfTheOther) {
+  const Events events = RunRoom("portals", 1, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Portal"},
+      {"at": 0.6, "do": "tap", "world": [-2.0, 0.0, 1.5]},
+      {"at": 0.8, "do": "tap", "world": [2.6, 3.2, 4.99]},
+      {"at": 1.2, "do": "drop", "template": "Props/Materials/WoodCrate", "world": [-1.0, 3.2, 0.5]},
+      {"at": 3.0, "do": "tap", "world": [1.0, 0.0, 1.0]},
+      {"at": 3.5, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const auto placed = All(events, "portal_placed");
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ((*placed[0])["which"], 0);
+  EXPECT_EQ((*placed[1])["which"], 1);
+  EXPECT_EQ((*placed[2])["which"], 0) << "the third placement moves the first";
+  const auto crate = All(events, "portal_passed",
+                         [](const nlohmann::json& e) { return e["name"] == "WoodCrate"; });
+  ASSERT_EQ(crate.size(), 1u);
+  EXPECT_EQ((*crate[0])["from"], "PortalBlue");
+  EXPECT_EQ((*crate[0])["to"], "PortalOrange");
+  EXPECT_GT((*crate[0])["speed"].get<double>(), 4.0) << "it fell in";
+  EXPECT_NE(First(events, "portal_left"), nullptr);
+  const auto glass = All(events, "portal_passed",
+                         [](const nlohmann::json& e) { return e["name"] == "Thick Glass"; });
+  ASSERT_EQ(glass.size(), 1u);
+  EXPECT_NE(First(events, "rigid_glass_shattered"), nullptr);
+}
+
 // The reset button pressed while a hold-to-fire weapon works: the room comes back, the
 // weapon is gone, and once the finger is up nothing more happens of it.
 TEST(ArsenalProgramTest, AResetDuringAHeldLaserOrAttractorLeavesNothingBehind) {
@@ -179,6 +209,40 @@ TEST(ArsenalProgramTest, AResetDuringATornadoLeavesNothingBehind) {
   NothingAtWorkAfter(events, FrameOf(reset));
   EXPECT_EQ(First(events, "tornado_ended"), nullptr);
   EXPECT_EQ(First(events, "weapon_removed", FrameOf(reset)), nullptr);
+}
+
+// A reset parks both portals: the crate dropped where the first portal was falls to the floor,
+// and the next tap places the first portal again.
+TEST(ArsenalProgramTest, AResetParksThePortals) {
+  const Events events = RunRoom("reset_portals", 2, R"([
+      {"at": 0.5, "do": "select_weapon", "name": "Portal"},
+      {"at": 0.6, "do": "tap", "world": [-2.0, 0.0, 1.5]},
+      {"at": 0.8, "do": "tap", "world": [2.6, 3.2, 4.99]},
+      {"at": 1.2, "do": "reset"},
+      {"at": 1.4, "do": "drop", "template": "Props/Materials/WoodCrate", "world": [-1.0, 3.2, 0.5]},
+      {"at": 3.0, "do": "tap", "world": [1.0, 0.0, 1.0]},
+      {"at": 3.5, "do": "quit"}])");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const nlohmann::json* reset = First(events, "room_reset");
+  ASSERT_NE(reset, nullptr);
+  NothingAtWorkAfter(events, FrameOf(reset));
+  const nlohmann::json* next = First(events, "portal_placed", FrameOf(reset));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ((*next)["which"], 0);
+}
+
+// A drop step without its template is refused before the run; one naming a path outside
+// the content folder is reported and the run goes on.
+TEST(ArsenalProgramTest, ABadDropIsRefusedOrReported) {
+  const auto refused = RunRoomRaw("drop_missing", 1, R"([{"do": "drop", "world": [0, 1, 0]}])");
+  EXPECT_NE(refused.first, 0);
+  EXPECT_NE(refused.second.find("needs \"template\""), std::string::npos) << refused.second;
+  const auto outside = RunRoomRaw("drop_outside", 1, R"([
+      {"at": 0.2, "do": "drop", "template": "../../etc/passwd", "world": [0, 1, 0]},
+      {"at": 0.4, "do": "quit"}])");
+  EXPECT_EQ(outside.first, 0) << outside.second;
+  EXPECT_NE(outside.second.find("drop: '../../etc/passwd' cannot be loaded"), std::string::npos)
+      << outside.second;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brakkon::test {
@@ -23,6 +24,22 @@ inline std::string TestFile(const std::string& name) {
   for (char& c : test)
     if (c == '/') c = '_';
   return ::testing::TempDir() + "/" + test + "_" + name;
+}
+
+/// The room scene run on `steps`: the exit code and what the program printed.
+inline std::pair<int, std::string> RunRoomRaw(const std::string& name, int seed,
+                                              const std::string& steps) {
+  const std::string script = TestFile(name + ".json");
+  std::ofstream(script) << steps;
+  const std::string out = TestFile(name + ".txt");
+  const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
+                              BRAKKON_PROGRAM + " --headless --seed " + std::to_string(seed) +
+                              " --scene Brakkon --script " + script + " > " + out + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream output(out);
+  std::stringstream text;
+  text << output.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
 }
 
 /// The room scene run on `steps`; fails the calling test when the program does not end
