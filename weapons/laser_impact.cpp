@@ -25,7 +25,7 @@ float LaserImpact::Damage() const {
 }
 
 void LaserImpact::OnParticleCollision(engine::SceneObject& other) {
-  Strike(other);
+  if (!IsBeingRemoved(GetSceneObject())) Strike(other);
 }
 
 void LaserImpact::Strike(engine::SceneObject& struck) {

@@ -39,7 +39,7 @@ void Portal::OnTriggerEnter(engine::Collider& other) {
   Portal* exit = _connectedPortal.Get();
   if (!exit || !exit->IsPlaced()) return;  // the pair is not complete
   engine::SceneObject& object = other.GetSceneObject();
-  if (object.CompareTag(_portalTag) || other.isTrigger) return;
+  if (object.CompareTag(_portalTag) || other.isTrigger || IsBeingRemoved(object)) return;
 
   enum class Kind { GlassBlock, GlassPane, CharacterBody, Other } kind = Kind::Other;
   if (object.GetLayer() == RigidGlass::RigidGlassLayer) {

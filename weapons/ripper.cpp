@@ -62,7 +62,7 @@ void Ripper::OnUseWeapon() {
 
 void Ripper::FixedUpdate() {
   engine::RigidBody* body = rb.Get();
-  if (!moving || !body) return;
+  if (!moving || !body || IsBeingRemoved(GetSceneObject())) return;
   engine::Vec3 position = body->GetPosition();
   if (position.z < kBehindCameraZ) {
     position.z = kReturnZ;
@@ -85,6 +85,7 @@ void Ripper::LateUpdate() {
 }
 
 void Ripper::OnCollisionEnter(const engine::Collision& hit) {
+  if (IsBeingRemoved(GetSceneObject())) return;
   if (InSpace) {
     StartTimedRemovalOnce();
     return;

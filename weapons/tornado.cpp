@@ -80,6 +80,7 @@ void Tornado::SetAlpha(float alpha) {
 }
 
 void Tornado::Update() {
+  if (IsBeingRemoved(GetSceneObject())) return;
   const float dt = engine::Time::DeltaTime();
   if (!active) {
     SetAlpha(Alpha() - 0.5f * dt);
@@ -108,7 +109,7 @@ engine::Routine Tornado::RemoveLater() {
 }
 
 void Tornado::FixedUpdate() {
-  if (!active) return;
+  if (!active || IsBeingRemoved(GetSceneObject())) return;
   const engine::Vec3 centre = GetTransform().GetPosition();
   const float radius = Radius();
   for (const engine::Ref<TornadoImpacted>& entry : impactedObjects) {
@@ -137,7 +138,7 @@ engine::SceneObject* Tornado::CaughtObject(engine::Collider& other) {
 }
 
 void Tornado::OnTriggerEnter(engine::Collider& other) {
-  if (other.isTrigger) return;
+  if (other.isTrigger || IsBeingRemoved(GetSceneObject())) return;
   engine::SceneObject* object = CaughtObject(other);
   if (!object || object == &GetSceneObject()) return;
   // A dummy falls over first; its limbs then come loose and are caught one by one.

@@ -53,6 +53,12 @@ engine::RigidBody* BodyOf(engine::SceneObject& object) {
   return nullptr;
 }
 
+bool IsBeingRemoved(const engine::SceneObject& object) {
+  for (const engine::Transform* t = &object.GetTransform(); t; t = t->GetParent())
+    if (t->GetSceneObject().IsDestroyQueued()) return true;
+  return false;
+}
+
 Character* CharacterOf(engine::SceneObject& object) {
   if (auto* character = object.GetComponent<Character>()) return character;
   if (auto* limb = object.GetComponent<CharacterComponent>()) return limb->character.Get();

@@ -36,6 +36,10 @@ void CutVoxelWallsAround(const engine::Vec3& point, float reach, float brushSize
 /// The object's own rigid body, else the body its collider belongs to; nullptr for neither.
 engine::RigidBody* BodyOf(engine::SceneObject& object);
 
+/// The object or one above it is queued for destruction (a weapon removed by a room reset
+/// lives to the end of the frame, beside the fresh room, and must leave that room alone).
+bool IsBeingRemoved(const engine::SceneObject& object);
+
 /// The character the object is: its own Character, or the owner of the limb it is.
 Character* CharacterOf(engine::SceneObject& object);
 

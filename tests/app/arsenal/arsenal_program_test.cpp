@@ -21,7 +21,7 @@ bool AtWork(const nlohmann::json& e) {
 
 void NothingAtWorkAfter(const Events& events, long frame) {
   for (const nlohmann::json& e : events)
-    if (e.value("frame", 0L) > frame + 1) {
+    if (e.value("frame", 0L) > frame) {
       EXPECT_FALSE(AtWork(e)) << e.dump();
     }
 }
