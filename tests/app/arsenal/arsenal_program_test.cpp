@@ -48,8 +48,7 @@ TEST(ArsenalProgramTest, ALaserHeldAcrossTheBrickWallCutsItAndBreaksWhatItCrosse
     return e["frame"] >= FrameOf(started) && e["frame"] <= FrameOf(stopped);
   });
   EXPECT_GT(remeshed.size(), 60u) << "the groove is cut as the beam moves along the wall";
-  EXPECT_FALSE(All(events, "breakable_broken").empty() && All(events, "glass_fractured").empty() &&
-               All(events, "character_ragdoll").empty())
+  EXPECT_FALSE(All(events, "breakable_broken").empty() && All(events, "glass_fractured").empty())
       << "the beam breaks what it crosses";
 }
 
