@@ -554,8 +554,8 @@ TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
   std::vector<std::string> names;
   for (const auto& w : WeaponController::Instance->GetWeapons())
     names.push_back(w ? w->GetSceneObject().GetName() : "(none)");
-  EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Laser", "Attractor", "Ripper",
-                                               "Tornado", "Portal"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Laser", "Attractor",
+                                             "Ripper", "Tornado", "Portal"}));
 
   // The camera rig is set up at the room's placement, which the room announced before the
   // controller went on.
