@@ -70,6 +70,11 @@ void ObjectPoolManager::DeactivateAll() {
     objects[i] = &children[i]->GetSceneObject();
   for (const auto& o : objects)
     if (engine::SceneObject* so = o.Get()) so->SetActive(false);
+  // What was in use is given back too: a switched-off effect never finishes to return
+  // itself, and the weapons that held bullets are gone, so copies left out would be lost to
+  // their pools and every reset would make new ones (memory growing without end).
+  for (const auto& [id, p] : m_Pools)
+    p->ReturnAll();
 }
 
 ObjectPoolManager::PoolType* ObjectPoolManager::FindPool(const Poolable& poolableTemplate) const {

@@ -45,8 +45,8 @@ class ObjectPoolManager : public Singleton<ObjectPoolManager> {
   void Initialize(engine::Component& poolable);
 
   /// For the room reset: deactivates every object directly under the manager, available
-  /// or in use. Copies that were in use are not made available again; later requests make
-  /// new copies.
+  /// or in use, and makes the copies that were in use available again (nothing else will
+  /// return them once they are switched off).
   void DeactivateAll();
   /// The pool made for a template, or nullptr.
   PoolType* FindPool(const Poolable& poolableTemplate) const;

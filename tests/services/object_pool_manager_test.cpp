@@ -233,18 +233,20 @@ TEST_F(PoolServiceTest, RoomResetDeactivatesEverythingUnderTheManager) {
   for (SceneObject* c : Children(*m))
     EXPECT_FALSE(c->IsActiveSelf()) << c->GetName();
   EXPECT_FALSE(stray->IsActiveSelf());
-  EXPECT_FALSE(Available(*m, *bullet, inUse)) << "not put back";
+  EXPECT_TRUE(Available(*m, *bullet, inUse)) << "put back: nothing else would return it";
 
-  // The two that were available are offered first, then new copies are made.
-  std::vector<Poolable*> next;
-  for (int i = 0; i < 3; ++i)
-    next.push_back(m->GetPoolable(*bullet));
-  EXPECT_THAT(next, ::testing::Not(::testing::Contains(inUse)));
-  EXPECT_EQ(m->FindPool(*bullet)->GetAll().size(), 4u);
+  // Every reset reuses the same copies: resets do not make the pool grow.
+  for (int reset = 0; reset < 5; ++reset) {
+    for (int i = 0; i < 3; ++i)
+      ASSERT_NE(m->GetPoolable(*bullet), nullptr);
+    m->DeactivateAll();
+  }
+  EXPECT_EQ(m->FindPool(*bullet)->GetAll().size(), 3u);
+  EXPECT_EQ(m->FindPool(*bullet)->GetAvailable().size(), 3u);
 
-  // A later explicit return still brings it back.
+  // A later explicit return of a copy already back is ignored.
   m->ReturnPoolable(*inUse);
-  EXPECT_TRUE(Available(*m, *bullet, inUse));
+  EXPECT_EQ(m->FindPool(*bullet)->GetAvailable().size(), 3u);
 }
 
 TEST_F(PoolServiceTest, ManagerAndItsCopiesSurviveSceneChanges) {
