@@ -27,29 +27,29 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 const char* kEveryWeapon = R"([
-  {"at": 0.3, "do": "tap", "ui": "Minigun Button"},
+  {"at": 0.3, "do": "select_weapon", "name": "Minigun"},
   {"at": 0.5, "do": "press", "x": 0.45, "y": 0.5}, {"at": 1.5, "do": "move", "x": 0.6, "y": 0.55},
   {"at": 2.5, "do": "release"},
-  {"at": 2.7, "do": "tap", "ui": "MachineGun Button"},
+  {"at": 2.7, "do": "select_weapon", "name": "MachineGun"},
   {"at": 2.9, "do": "press", "x": 0.3, "y": 0.6}, {"at": 3.9, "do": "release"},
-  {"at": 4.1, "do": "tap", "ui": "Shotgun Button"},
+  {"at": 4.1, "do": "select_weapon", "name": "Shotgun"},
   {"at": 4.3, "do": "tap", "x": 0.5, "y": 0.45}, {"at": 4.8, "do": "tap", "x": 0.7, "y": 0.5},
-  {"at": 5.2, "do": "tap", "ui": "Rock Button"}, {"at": 5.4, "do": "tap", "world": [1, 0, 2]},
-  {"at": 5.6, "do": "tap", "ui": "Grenade Button"}, {"at": 5.8, "do": "tap", "world": [3.6, 0.8, 2.8]},
-  {"at": 6.0, "do": "tap", "ui": "StickyBomb Button"}, {"at": 6.2, "do": "tap", "world": [-1.7, 0.8, 2.4]},
-  {"at": 6.4, "do": "tap", "ui": "ImpactBomb Button"}, {"at": 6.6, "do": "tap", "world": [2, 0, 0]},
-  {"at": 6.8, "do": "tap", "ui": "RemoteBomb Button"},
+  {"at": 5.2, "do": "select_weapon", "name": "Rock"}, {"at": 5.4, "do": "tap", "world": [1, 0, 2]},
+  {"at": 5.6, "do": "select_weapon", "name": "Grenade"}, {"at": 5.8, "do": "tap", "world": [3.6, 0.8, 2.8]},
+  {"at": 6.0, "do": "select_weapon", "name": "StickyBomb"}, {"at": 6.2, "do": "tap", "world": [-1.7, 0.8, 2.4]},
+  {"at": 6.4, "do": "select_weapon", "name": "ImpactBomb"}, {"at": 6.6, "do": "tap", "world": [2, 0, 0]},
+  {"at": 6.8, "do": "select_weapon", "name": "RemoteBomb"},
   {"at": 7.0, "do": "tap", "world": [1, 0, 1]}, {"at": 7.2, "do": "tap", "world": [-1, 0, 1]},
   {"at": 9.5, "do": "tap", "ui": "Detonate"},
-  {"at": 10.5, "do": "tap", "ui": "BlackHole Button"}, {"at": 10.7, "do": "tap", "world": [0, 0, 1.5]},
-  {"at": 13.0, "do": "tap", "ui": "Reset Button"},
-  {"at": 13.5, "do": "tap", "ui": "Earthquake Button"}, {"at": 13.7, "do": "tap", "x": 0.5, "y": 0.5},
-  {"at": 20.0, "do": "tap", "ui": "BlackHole Button"}, {"at": 20.2, "do": "tap", "world": [0, 0, 1.5]},
-  {"at": 23.0, "do": "tap", "ui": "Reset Button"},
+  {"at": 10.5, "do": "select_weapon", "name": "BlackHole"}, {"at": 10.7, "do": "tap", "world": [0, 0, 1.5]},
+  {"at": 13.0, "do": "reset"},
+  {"at": 13.5, "do": "select_weapon", "name": "Earthquake"}, {"at": 13.7, "do": "tap", "x": 0.5, "y": 0.5},
+  {"at": 20.0, "do": "select_weapon", "name": "BlackHole"}, {"at": 20.2, "do": "tap", "world": [0, 0, 1.5]},
+  {"at": 23.0, "do": "reset"},
   {"at": 24.0, "do": "quit"}])";
 
 const char* kHeldMinigun = R"([
-  {"at": 0.3, "do": "tap", "ui": "Minigun Button"},
+  {"at": 0.3, "do": "select_weapon", "name": "Minigun"},
   {"at": 0.5, "do": "press", "x": 0.5, "y": 0.55},
   {"at": 30, "do": "quit"}])";
 

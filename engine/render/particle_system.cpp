@@ -53,6 +53,8 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Update() {
+  // An idle system costs nothing, not even the frame timer's clock reads.
+  if (_state == State::Stopped && _particles.empty()) return;
   TimedSection timed(FrameSection::Particles);
   Simulate(GetEngine().GetClock().DeltaTime());
 }
@@ -229,7 +231,18 @@ void ParticleSystem::Simulate(float dt) {
 
   ParticlePhysics* physics = PhysicsSlot();
   const Vec3 gravity = (physics ? physics->Gravity() : Vec3{0.0f, -9.81f, 0.0f}) * gravityModifier;
-  const bool collide = collisionEnabled && physics;
+  const bool collide = collisionEnabled && physics && !_particles.empty();
+  if (collide) {
+    // Every segment of this step lies in the box around the particles' start and end
+    // points: the physics side gathers what is there once instead of once a particle.
+    Vec3 lo = _particles[0].position, hi = lo;
+    for (const Particle& p : _particles) {
+      const Vec3 next = p.position + (p.velocity + gravity * dt) * dt;
+      lo = Vec3::Min(lo, Vec3::Min(p.position, next));
+      hi = Vec3::Max(hi, Vec3::Max(p.position, next));
+    }
+    physics->BeginSegmentCasts(lo, hi, collidesWith);
+  }
   for (Particle& p : _particles) {
     p.velocity += gravity * dt;
     const Vec3 next = p.position + p.velocity * dt;
@@ -253,6 +266,7 @@ void ParticleSystem::Simulate(float dt) {
     }
     p.age += dt;
   }
+  if (collide) physics->EndSegmentCasts();
   std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
   // Callbacks may stop, clear or destroy this system: nothing below touches the particles.
