@@ -91,8 +91,30 @@ int ThrowableBlackHole::SuckObjects() {
     if (!body) continue;
     if (auto* character = body->GetSceneObject().GetComponent<Character>())
       character->TurnToRagdoll();
-    body->AddForce((centre - body->GetPosition()).Normalized() * force,
-                   engine::ForceMode::Acceleration);
+    const engine::Vec3 toCentre = centre - body->GetPosition();
+    const float distance = toCentre.Length();
+    float pull = force;
+    if (distance < kCoreRadius) {
+      // A body that has come to rest in the heap is left asleep: pushing it would wake the
+      // whole heap's contacts again.
+      if (body->IsSleeping()) {
+        ++pulled;
+        continue;
+      }
+      // Capping the speed (not scaling it) leaves a body with several colliders as calm
+      // as one with a single collider.
+      pull *= distance / kCoreRadius;
+      const engine::Vec3 v = body->GetVelocity();
+      const float speed = v.Length();
+      if (speed > kCoreSpeed) body->SetVelocity(v / speed * kCoreSpeed);
+      if (speed < kCoreRestSpeed) {
+        body->Sleep();
+        ++pulled;
+        continue;
+      }
+    }
+    if (distance > 1e-4f)
+      body->AddForce(toCentre / distance * pull, engine::ForceMode::Acceleration);
     ++pulled;
   }
   return pulled;

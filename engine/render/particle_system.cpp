@@ -17,6 +17,40 @@ ParticlePhysics*& PhysicsSlot() {
   return physics;
 }
 
+// Weak references to an object's components, taken before callbacks that may add, remove
+// or destroy components; held in place for the usual handful, so taking them allocates
+// nothing.
+class ComponentRefs {
+ public:
+  explicit ComponentRefs(SceneObject& object) {
+    for (const auto& c : object.Components()) {
+      if (_count < _inline.size())
+        _inline[_count++] = Ref<Component>(c.get());
+      else
+        _more.emplace_back(c.get());
+    }
+  }
+  struct Iterator {
+    const ComponentRefs* refs;
+    size_t i;
+    const Ref<Component>& operator*() const {
+      return i < refs->_count ? refs->_inline[i] : refs->_more[i - refs->_count];
+    }
+    Iterator& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(const Iterator& o) const { return i != o.i; }
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, _count + _more.size()}; }
+
+ private:
+  std::array<Ref<Component>, 12> _inline {};
+  size_t _count = 0;
+  std::vector<Ref<Component>> _more;
+};
+
 Color Multiply(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -136,6 +170,9 @@ float ParticleSystem::Draw(const FloatRange& r) {
 
 void ParticleSystem::Emit(int count) {
   if (!_seeded) Awake();
+  // Room for the most this system may hold, once, instead of growing while it plays.
+  const size_t most = static_cast<size_t>(std::clamp(maxParticles, 0, 4096));
+  if (count > 0 && _particles.capacity() < most) _particles.reserve(most);
   for (int i = 0; i < count; ++i)
     EmitOne();
 }
@@ -277,11 +314,13 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::ReportCollisions() {
-  std::vector<Ref<SceneObject>> struck;
+  // The reported list is taken out first (callbacks may strike again or destroy this
+  // system); its storage comes back for the next frame, so reporting allocates nothing.
+  const Ref<ParticleSystem> self(this);
+  std::vector<Ref<SceneObject>> struck = std::move(_spareStruck);
+  struck.clear();
   struck.swap(_struck);
-  std::vector<Ref<Component>> listeners;
-  for (const auto& c : GetSceneObject().Components())
-    listeners.emplace_back(c.get());
+  const ComponentRefs listeners(GetSceneObject());
   for (const Ref<SceneObject>& other : struck) {
     for (const Ref<Component>& listener : listeners) {
       SceneObject* o = other.Get();
@@ -289,15 +328,15 @@ void ParticleSystem::ReportCollisions() {
       if (o && c && c->IsActiveAndEnabled()) c->OnParticleCollision(*o);
     }
   }
+  struck.clear();
+  if (ParticleSystem* me = self.Get()) me->_spareStruck = std::move(struck);
 }
 
 void ParticleSystem::BecomeStopped() {
   _state = State::Stopped;
   _emitting = false;
   const Ref<ParticleSystem> self(this);
-  std::vector<Ref<Component>> listeners;
-  for (const auto& c : GetSceneObject().Components())
-    listeners.emplace_back(c.get());
+  const ComponentRefs listeners(GetSceneObject());
   for (const Ref<Component>& listener : listeners)
     if (Component* c = listener.Get(); c && c->IsActiveAndEnabled()) c->OnParticleSystemStopped();
   ParticleSystem* me = self.Get();
