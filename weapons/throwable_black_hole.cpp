@@ -11,7 +11,6 @@
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "services/poolable.h"
-#include "weapons/nearby_colliders.h"
 
 namespace Brakkon {
 
@@ -86,9 +85,9 @@ int ThrowableBlackHole::SuckObjects() {
   const engine::Vec3 centre = GetTransform().GetPosition();
   const float force = Force();
   int pulled = 0;
-  for (engine::Collider* collider : NearbyColliders(centre, Radius(), SharedColliderBuffer())) {
-    engine::RigidBody* body = collider->GetAttachedRigidbody();
-    if (!body) continue;
+  BlastWalk(centre, Radius(), engine::kAllLayers, std::nullopt, [&](engine::Collider& collider) {
+    engine::RigidBody* body = collider.GetAttachedRigidbody();
+    if (!body) return;
     if (auto* character = body->GetSceneObject().GetComponent<Character>())
       character->TurnToRagdoll();
     const engine::Vec3 toCentre = centre - body->GetPosition();
@@ -99,7 +98,7 @@ int ThrowableBlackHole::SuckObjects() {
       // whole heap's contacts again.
       if (body->IsSleeping()) {
         ++pulled;
-        continue;
+        return;
       }
       // Capping the speed (not scaling it) leaves a body with several colliders as calm
       // as one with a single collider.
@@ -110,13 +109,13 @@ int ThrowableBlackHole::SuckObjects() {
       if (speed < kCoreRestSpeed) {
         body->Sleep();
         ++pulled;
-        continue;
+        return;
       }
     }
     if (distance > 1e-4f)
       body->AddForce(toCentre / distance * pull, engine::ForceMode::Acceleration);
     ++pulled;
-  }
+  });
   return pulled;
 }
 
