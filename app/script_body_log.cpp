@@ -32,7 +32,9 @@ void AddBodyLogScriptStep(ScriptRunner& runner) {
                                     engine::EventLog::Write("body",
                                                             {{"name", PathOf(t)},
                                                              {"position", t.GetPosition()},
-                                                             {"sleeping", body->IsSleeping()}});
+                                                             {"speed", body->GetVelocity().Length()},
+                                                       {"spin", body->GetAngularVelocity().Length()},
+                                                       {"sleeping", body->IsSleeping()}});
                                   }
                                 }});
 }
