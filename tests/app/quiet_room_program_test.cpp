@@ -1,5 +1,6 @@
-// The furnished room left alone, through the shipped program: round props lying on their
-// sides stay where they were put, and nothing falls off the table or the shelves.
+// The furnished room through the shipped program: left alone, round props lying on their
+// sides stay where they were put and nothing falls off the table or the shelves; under
+// repeated rockets, nothing that breaks passes through the floor or the walls.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +23,8 @@ struct Place {
 };
 
 // Where each loose body is at each "log_bodies" step of `script`, by its hierarchy path.
-std::vector<std::map<std::string, Place>> BodiesOver(const std::string& script) {
+// Runs the room headless on `script`; its event log, one object a line.
+std::vector<nlohmann::json> RunScript(const std::string& script) {
   const std::string scriptFile = TestFile("script.json");
   const std::string events = TestFile("events.jsonl");
   std::ofstream(scriptFile) << script;
@@ -32,11 +34,17 @@ std::vector<std::map<std::string, Place>> BodiesOver(const std::string& script) 
                               TestFile("output.txt") + " 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(events);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::vector<std::map<std::string, Place>> BodiesOver(const std::string& script) {
   std::vector<std::map<std::string, Place>> moments;
   int frame = -1;
-  std::ifstream in(events);
-  for (std::string line; std::getline(in, line);) {
-    const nlohmann::json e = nlohmann::json::parse(line);
+  for (const nlohmann::json& e : RunScript(script)) {
     if (e["event"] != "body") continue;
     if (e["frame"].get<int>() != frame) {
       frame = e["frame"].get<int>();
@@ -72,6 +80,38 @@ TEST(QuietRoom, AMinuteWithoutInputMovesNothingOffItsPlace) {
       EXPECT_GT(place.y, was->second.y - 0.02) << name << " fell";
     }
   }
+}
+
+// Rockets at the framed pane, the glass table and the floor in front of them, four at a
+// time between reloads, with two resets: shards used to end up below the floor (a shard
+// turned about the pane's middle, its centre of mass outside itself) and behind the walls
+// (pressed into the seam where a wall stood on the floor).
+TEST(BrokenThingsStayInside, RepeatedRocketsAtTheGlass) {
+  std::string script = R"([{"at": 0.3, "do": "select_weapon", "name": "Rocket"})";
+  const char* targets[] = {"[-1.7, 0.8, 2.4]", "[-0.9, 0.45, -0.55]", "[-1.5, 0.3, 2.5]",
+                           "[-0.9, 0.2, -0.3]"};
+  double t = 0.5;
+  for (int i = 1; t < 40; ++i) {
+    script += R"(, {"at": )" + std::to_string(t) + R"(, "do": "tap", "world": )" +
+              targets[(i - 1) % 4] + "}";
+    t += 0.7;
+    if (i % 4 == 0) t += 2.2;  // the reload
+    if (i % 12 == 0) {
+      script += R"(, {"at": )" + std::to_string(t) + R"(, "do": "reset"})";
+      t += 0.5;
+    }
+  }
+  script += R"(, {"at": )" + std::to_string(t + 3) + R"(, "do": "quit"}])";
+  int explosions = 0, fractures = 0, resets = 0;
+  for (const nlohmann::json& e : RunScript(script)) {
+    explosions += e["event"] == "explosion";
+    fractures += e["event"] == "glass_fractured";
+    resets += e["event"] == "room_reset";
+    EXPECT_NE(e["event"], "room_boundary_left") << e.dump();
+  }
+  EXPECT_GE(explosions, 30);
+  EXPECT_GE(fractures, 60);
+  EXPECT_EQ(resets, 2);
 }
 
 }  // namespace
