@@ -5,6 +5,7 @@
 
 #include "characters/character_component.h"
 #include "characters/character_data.h"
+#include "characters/character_hit_splash.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
@@ -308,6 +309,7 @@ void Character::CollisionCheck(const engine::Vec3& contactPoint,
     BreakableCharacterJoint();
     TurnToRagdoll(force, contactPoint, distance, explosive, false);
     _currentHp -= damage;
+    ShowHit(contactPoint, collisionRelativeVelocity);
     LogDied();
     return;
   }
@@ -315,6 +317,7 @@ void Character::CollisionCheck(const engine::Vec3& contactPoint,
     TurnToRagdoll(force, contactPoint, distance, explosive, false);
     _currentHp -= damage;
     damageIdTracker = Weapon::DamageId();
+    ShowHit(contactPoint, collisionRelativeVelocity);
     return;
   }
   if (force > 20 || damage > 20) {
@@ -324,7 +327,22 @@ void Character::CollisionCheck(const engine::Vec3& contactPoint,
                               {{"character", GetSceneObject().GetName()}, {"strength", hit}});
     }
     _currentHp -= damage;
+    ShowHit(contactPoint, collisionRelativeVelocity);
   }
+}
+
+void Character::ShowHit(const engine::Vec3& point, const engine::Vec3& relativeVelocity) {
+  // Found at the first hit: the children may not exist yet while the root is created.
+  if (!_hitSplashFound) {
+    _hitSplashFound = true;
+    std::vector<CharacterHitSplash*> splashes;
+    GetSceneObject().GetComponentsInChildren(splashes);
+    _hitSplash = splashes.empty() ? nullptr : splashes.front();
+    if (CharacterHitSplash* splash = _hitSplash.Get(); splash && _data)
+      splash->SetColour(_data->_colour);
+  }
+  // Thrown back towards the side the blow came from.
+  if (CharacterHitSplash* splash = _hitSplash.Get()) splash->Show(point, relativeVelocity * -1.0f);
 }
 
 void Character::AddHitTime() {

@@ -34,6 +34,8 @@ class RagdollGetUp;
 
 namespace Brakkon {
 
+class CharacterHitSplash;
+
 class CharacterComponent;
 
 class Character : public engine::Component {
@@ -165,6 +167,10 @@ class Character : public engine::Component {
   bool CarriesWeight(const engine::Transform& part) const;
   /// The body part highest above the root when the dummy is created (its head).
   engine::Ref<engine::Transform> _head;
+  /// Shows a weapon's hit that hurt (absent on dummies without one).
+  engine::Ref<CharacterHitSplash> _hitSplash;
+  bool _hitSplashFound = false;
+  void ShowHit(const engine::Vec3& point, const engine::Vec3& relativeVelocity);
   bool _canStand = true;
 
   int _idDummyIdle = -1, _idOffset = -1, _idXHit = -1, _idYHit = -1, _idZHit = -1;

@@ -4,6 +4,7 @@
 #include "characters/character.h"
 #include "characters/character_component.h"
 #include "characters/character_data.h"
+#include "characters/character_hit_splash.h"
 #include "characters/ragdoll_body_part.h"
 #include "characters/ragdoll_script.h"
 #include "engine/core/type_info.h"
@@ -15,6 +16,7 @@ void RegisterCharacterTypes() {
   engine::ComponentTypes::Register<Character>();
   engine::ComponentTypes::Register<CharacterComponent>();
   engine::ComponentTypes::Register<CharacterData>();
+  engine::ComponentTypes::Register<CharacterHitSplash>();
   engine::ComponentTypes::Register<BreakableCharacterJoints>();
   engine::ComponentTypes::Register<RagdollBodyPart>();
   engine::ComponentTypes::Register<RagdollScript>();

@@ -29,6 +29,26 @@ constexpr int kYoungSteps = 4;
 constexpr float kOutOfWorld = 1000.0f;
 constexpr float kShardKnockToShatter = 10.0f;
 
+/// The area-weighted middle of a simple polygon (its vertex mean when it has no area).
+engine::Vec2 PolygonCentroid(const std::vector<engine::Vec2>& polygon) {
+  double area = 0, x = 0, y = 0;
+  for (size_t i = 0, n = polygon.size(); i < n; ++i) {
+    const engine::Vec2& a = polygon[i];
+    const engine::Vec2& b = polygon[(i + 1) % n];
+    const double cross = static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    area += cross;
+    x += (a.x + b.x) * cross;
+    y += (a.y + b.y) * cross;
+  }
+  if (std::fabs(area) < 1e-12) {
+    engine::Vec2 mean{0, 0};
+    for (const engine::Vec2& p : polygon)
+      mean = {mean.x + p.x / polygon.size(), mean.y + p.y / polygon.size()};
+    return mean;
+  }
+  return {static_cast<float>(x / (3 * area)), static_cast<float>(y / (3 * area))};
+}
+
 }  // namespace
 
 // ---- Components of the pane ----
@@ -209,7 +229,14 @@ void BreakableSurface::Break(const engine::Vec3& position, const engine::Vec3& i
       if (clipped.empty()) continue;
       engine::SceneObject* copy = GetEngine().Instantiate(pane, options);
       if (!copy) continue;
-      copy->GetTransform().SetLocalPositionAndRotation(localPosition, localRotation);
+      // Each shard turns about its own middle: with the pane's pivot, a shard far from it
+      // had its centre of mass outside itself and sank through the floor it lay on.
+      const engine::Vec2 middle = PolygonCentroid(clipped);
+      for (engine::Vec2& p : clipped)
+        p = {p.x - middle.x, p.y - middle.y};
+      const engine::Vec3 offset =
+          localRotation * engine::Vec3::Scale({middle.x, middle.y, 0}, transform.GetLocalScale());
+      copy->GetTransform().SetLocalPositionAndRotation(localPosition + offset, localRotation);
       copy->SetTag(std::string(glassTag));
       BreakableSurface* shard = copy->GetComponent<BreakableSurface>();
       shard->Thickness = Thickness;

@@ -63,6 +63,12 @@ void Projectile::OnUseWeapon() {
   if (data.ShootAudio && AudioController::Controller)
     AudioController::Controller->PlaySound(data.ShootAudio, 2, 1, false);
   if (body) body->SetVelocity((Target - transform.GetPosition()).Normalized() * data.Speed);
+  if (Poolable* flash = muzzleFlash.Get()) {
+    if (engine::SceneObject* fx = Poolable::TryGetPoolable(flash->GetSceneObject()))
+      fx->GetTransform().SetPositionAndRotation(
+          transform.GetPosition() + transform.Forward() * muzzleFlashDistance,
+          transform.GetRotation());
+  }
 }
 
 void Projectile::OnCollisionEnter(const engine::Collision& collision) {

@@ -13,6 +13,7 @@
 #include "engine/core/fields.h"
 #include "engine/math/vec.h"
 #include "engine/physics/collision.h"
+#include "services/poolable.h"
 #include "weapons/weapon.h"
 
 namespace Brakkon {
@@ -36,6 +37,10 @@ class Projectile : public Weapon {
   float lightIntensity = 5;
   /// Whether a launch uses ammunition.
   bool _removesFromAmmo = false;
+  /// A pooled flash shown in front of the launch point at each launch (none if absent).
+  engine::Ref<Poolable> muzzleFlash;
+  /// How far (m) ahead of the launch point the flash shows.
+  float muzzleFlashDistance = 0.4f;
 
   // ---- State ----
   /// The world point the projectile flies to.
@@ -49,6 +54,8 @@ class Projectile : public Weapon {
     f("projectileType", &Projectile::projectileType);
     f("lightIntensity", &Projectile::lightIntensity);
     f("_removesFromAmmo", &Projectile::_removesFromAmmo);
+    f("muzzleFlash", &Projectile::muzzleFlash);
+    f("muzzleFlashDistance", &Projectile::muzzleFlashDistance);
     f("Target", &Projectile::Target);
     f("alive", &Projectile::alive);
   }

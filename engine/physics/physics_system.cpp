@@ -162,6 +162,7 @@ void PhysicsSystem::Add(RigidBody& rb) {
   d.collisionDetectionMode = rb.collisionDetectionMode;
   d.constraints = rb.constraints;
   d.maxAngularVelocity = rb.maxAngularVelocity;
+  d.rollingFriction = rb.rollingFriction;
   d.layer = rb.GetSceneObject().GetLayer();
   const Transform& t = rb.GetTransform();
   d.position = t.GetPosition();

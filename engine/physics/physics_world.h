@@ -58,6 +58,7 @@ struct BodyDesc {
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
   uint32_t constraints = kFreezeNone;
   float maxAngularVelocity = 7.0f;  ///< rad/s
+  float rollingFriction = 0.0f;     ///< resistance to rolling, as a length (m)
   int layer = 0;
   Vec3 position;
   Quat rotation;

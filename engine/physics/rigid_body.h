@@ -48,6 +48,10 @@ class RigidBody : public Component {
   uint32_t constraints = kFreezeNone;
   /// rad/s; faster spins are clamped after each step.
   float maxAngularVelocity = 7.0f;
+  /// Resistance to rolling on what the body rests on (m, the lever of the resisting
+  /// torque); round bodies without it never come to rest on a surface that is not
+  /// perfectly level. Read when the body is created.
+  float rollingFriction = 0.0f;
 
   template <class F>
   static void DeclareFields(F& f) {
@@ -59,6 +63,7 @@ class RigidBody : public Component {
     f("collisionDetectionMode", &RigidBody::collisionDetectionMode);
     f("constraints", &RigidBody::constraints);
     f("maxAngularVelocity", &RigidBody::maxAngularVelocity);
+    f("rollingFriction", &RigidBody::rollingFriction);
   }
 
   // ---- Motion ----

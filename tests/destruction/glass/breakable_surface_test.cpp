@@ -200,7 +200,16 @@ TEST_F(Fracture, MakesAtMostTenConvexShardsThatTileThePane) {
     EXPECT_TRUE(shard->GetSceneObject().CompareTag("Glass"));
     EXPECT_EQ(shard->GetSceneObject().GetLayer(), BreakableSurface::glassLayer);
     EXPECT_EQ(shard->GetTransform().GetParent(), &room->GetTransform());
-    EXPECT_EQ(shard->GetTransform().GetLocalPosition(), Vec3(0, 1.5f, 2));
+    // Each shard turns about its own middle, and its cell stays where it was in the pane.
+    const Vec3 at = shard->GetTransform().GetLocalPosition();
+    EXPECT_FLOAT_EQ(at.z, 2);
+    Vec3 middle;
+    for (const engine::Vec2& p : shard->Polygon) {
+      middle = middle + Vec3(p.x, p.y, 0) * (1.0f / shard->Polygon.size());
+      EXPECT_LE(std::fabs(at.x + p.x), 1.0f + 1e-4f);
+      EXPECT_LE(std::fabs(at.y + p.y - 1.5f), 0.5f + 1e-4f);
+    }
+    EXPECT_LT(middle.Length(), 0.25f);
     EXPECT_EQ(shard->Filter()->sharedMesh->VertexCount(), 6 * shard->Polygon.size());
     // A shard made without a push weighs what its own size says.
     EXPECT_NEAR(shard->Rigidbody()->mass, shard->Renderer()->GetBounds().Size().Length(), 1e-4f);
