@@ -70,7 +70,8 @@ void Drone::OnInitialiseWeapon(const engine::RaycastHit& hit) {
     OnExitWeapon();
     return;
   }
-  if (GravityController::StaticGravity > 0) GetTransform().SetRotation(engine::Quat::Euler(0, 0, 180));
+  if (GravityController::StaticGravity > 0)
+    GetTransform().SetRotation(engine::Quat::Euler(0, 0, 180));
   if (engine::RigidBody* body = rb.Get()) body->SetVelocity({});
   _numPropellorLeftBeforeDroneDestroyed = _numPropellorDestroyedBeforeDroneDestroyed;
   engine::EventLog::Write("drone_placed", {{"position", GetTransform().GetPosition()}});
@@ -161,11 +162,14 @@ void Drone::FixedUpdate() {
 void Drone::OnCollisionEnter(const engine::Collision& collision) {
   engine::RigidBody* body = rb.Get();
   const engine::Vec3 centre = GetTransform().GetPosition();
+  // The drone's own rope and harpoon head (weapons, like the drone) do not wear its rotors.
+  const bool ownGear =
+      collision.gameObject && collision.gameObject->GetLayer() == GetSceneObject().GetLayer();
   for (const engine::ContactPoint& contact : collision.contacts) {
-    Propellor* rotor =
-        contact.thisCollider ? contact.thisCollider->GetSceneObject().GetComponent<Propellor>()
-                             : nullptr;
-    if (rotor) {
+    Propellor* rotor = contact.thisCollider
+                           ? contact.thisCollider->GetSceneObject().GetComponent<Propellor>()
+                           : nullptr;
+    if (rotor && !ownGear) {
       rotor->Damage(collision);
       if (engine::ParticleSystem* s = sparks.Get()) {
         s->GetTransform().SetPosition(contact.point);
@@ -173,8 +177,7 @@ void Drone::OnCollisionEnter(const engine::Collision& collision) {
       }
     }
     if (body && !HasExploded)
-      body->AddForceAtPosition((centre - contact.point).Normalized() * kContactPush,
-                               contact.point);
+      body->AddForceAtPosition((centre - contact.point).Normalized() * kContactPush, contact.point);
   }
 }
 

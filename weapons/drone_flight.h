@@ -11,7 +11,9 @@ namespace Brakkon::drone_flight {
 /// throttle offset instead of carrying a weight.
 inline constexpr float kWeightlessGravity = 0.1f;
 
-inline bool Weightless(float gravity) { return std::fabs(gravity) <= kWeightlessGravity; }
+inline bool Weightless(float gravity) {
+  return std::fabs(gravity) <= kWeightlessGravity;
+}
 
 /// The throttle the stick asks for: pushing the stick up climbs whichever way gravity points.
 inline float ThrottleInput(float stickY, float gravity) {

@@ -116,8 +116,8 @@ void DroneHarpoon::HarpoonImpact(engine::RigidBody* hitRb) {
   for (int i = 0; i < n; ++i) {
     engine::SceneObject* segmentTemplate = harpoonJoint.Get();
     if (!segmentTemplate) break;
-    const float t = d > 0 ? std::clamp(static_cast<float>(i) / (kSegmentsPerMetre * d), 0.0f, 1.0f)
-                          : 0.0f;
+    const float t =
+        d > 0 ? std::clamp(static_cast<float>(i) / (kSegmentsPerMetre * d), 0.0f, 1.0f) : 0.0f;
     const engine::Vec3 p = from + (to - from) * t;
     engine::InstantiateOptions options;
     options.position = &p;
@@ -132,13 +132,12 @@ void DroneHarpoon::HarpoonImpact(engine::RigidBody* hitRb) {
   auto* last = head->GetSceneObject().AddComponent<engine::CharacterJoint>();
   last->connectedBody = previous;
   if (Drone* owner = drone.Get())
-    owner->additionalMass = static_cast<float>(joints.size() - 2) * kSegmentMass +
-                            (hitRb ? hitRb->mass * 0.5f : 0.0f);
+    owner->additionalMass =
+        static_cast<float>(joints.size() - 2) * kSegmentMass + (hitRb ? hitRb->mass * 0.5f : 0.0f);
   if (engine::LineRenderer* l = line.Get()) l->SetPositionCount(static_cast<int>(joints.size()));
-  engine::EventLog::Write(
-      "harpoon_hit",
-      {{"what", hitRb ? hitRb->GetSceneObject().GetName() : std::string_view{}},
-       {"segments", SegmentCount()}});
+  engine::EventLog::Write("harpoon_hit",
+                          {{"what", hitRb ? hitRb->GetSceneObject().GetName() : std::string_view{}},
+                           {"segments", SegmentCount()}});
 }
 
 void DroneHarpoon::DetachHarpoon() {

@@ -51,8 +51,7 @@ void Propellor::Damage(const engine::Collision& collision) {
   } else if (currentHealth <= 0.4f * health) {
     if (engine::ParticleSystem* fire = firePs.Get(); fire && !fire->IsPlaying()) fire->Play();
   } else if (currentHealth <= 0.8f * health) {
-    if (engine::ParticleSystem* smoke = smokePs.Get(); smoke && !smoke->IsPlaying())
-      smoke->Play();
+    if (engine::ParticleSystem* smoke = smokePs.Get(); smoke && !smoke->IsPlaying()) smoke->Play();
   }
 }
 

@@ -124,8 +124,8 @@ TEST_F(DroneTest, AWallHitTiesTheDroneWithOneJointedSegmentPerHalfMetre) {
   world.Step();
   harpoon->FireHarpoon();
   ASSERT_TRUE(StepUntil([&] { return !harpoon->joints.empty(); }, 60));
-  const float d = (harpoon->joints.back()->GetPosition() - harpoon->GetTransform().GetPosition())
-                      .Length();
+  const float d =
+      (harpoon->joints.back()->GetPosition() - harpoon->GetTransform().GetPosition()).Length();
   const int segments = harpoon->SegmentCount();
   EXPECT_EQ(segments, 2 * static_cast<int>(std::floor(d)));
   ASSERT_GE(segments, 4);
@@ -158,7 +158,8 @@ TEST_F(DroneTest, AShotFromCloseMakesNoSegmentsAndTheHeadJoinsTheDroneBody) {
   drone->harpoon->FireHarpoon();
   ASSERT_TRUE(StepUntil([&] { return !drone->harpoon->joints.empty(); }, 60));
   EXPECT_EQ(drone->harpoon->SegmentCount(), 0);
-  auto* joint = drone->harpoon->joints.back()->GetSceneObject().GetComponent<engine::CharacterJoint>();
+  auto* joint =
+      drone->harpoon->joints.back()->GetSceneObject().GetComponent<engine::CharacterJoint>();
   ASSERT_NE(joint, nullptr);
   EXPECT_EQ(joint->connectedBody.Get(), drone->rb.Get());
 }
