@@ -260,7 +260,7 @@ void GameUI::Build() {
   for (int i = 0; i < 2; ++i) {
     engine::Button* b = ui::MakeButton(
         *controls, i == 0 ? "DroneForward" : "DroneBack",
-        {{1, 0}, {1, 0}, {-kSafeMargin - 520, 160.0f + i * 140}, {kButton, kButton}});
+        {{1, 0}, {1, 0}, {-kSafeMargin - 520, 300.0f - i * 140}, {kButton, kButton}});
     ui::MakeIcon(b->GetSceneObject(), "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60}},
                  engine::Sprites::Find(i == 0 ? "ArrowUp" : "ArrowDown"));
     (i == 0 ? _moveForward : _moveBackwards) = &b->GetSceneObject();

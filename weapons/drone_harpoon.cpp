@@ -12,6 +12,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/spring_joint.h"
 #include "weapons/drone.h"
 
 namespace Brakkon {
@@ -131,6 +132,18 @@ void DroneHarpoon::HarpoonImpact(engine::RigidBody* hitRb) {
   joints.emplace_back(&head->GetTransform());
   auto* last = head->GetSceneObject().AddComponent<engine::CharacterJoint>();
   last->connectedBody = previous;
+  // A chain of light links between two heavy bodies stretches under load in the solver; a
+  // tether of the rope's length from the launcher to the head carries the pull, so the rope
+  // drags and lifts instead of paying out.
+  if (engine::RigidBody* body = rb.Get()) {
+    auto* tether = head->GetSceneObject().AddComponent<engine::SpringJoint>();
+    tether->connectedBody = body;
+    tether->autoConfigureConnectedAnchor = false;
+    tether->connectedAnchor = body->GetTransform().InverseTransformPoint(from);
+    tether->spring = kTetherSpring;
+    tether->damper = kTetherDamper;
+    tether->maxDistance = d + kTetherSlack;
+  }
   if (Drone* owner = drone.Get())
     owner->additionalMass =
         static_cast<float>(joints.size() - 2) * kSegmentMass + (hitRb ? hitRb->mass * 0.5f : 0.0f);

@@ -40,6 +40,10 @@ class DroneHarpoon : public engine::Component {
   /// Extra weight each rope segment puts on the rotors, kg.
   static constexpr float kSegmentMass = 0.1f;
   static constexpr float kRange = 100;
+  /// The tether that keeps the rope from stretching: N/m, N·s/m and metres of play.
+  static constexpr float kTetherSpring = 600;
+  static constexpr float kTetherDamper = 30;
+  static constexpr float kTetherSlack = 0.1f;
 
   engine::Ref<Drone> drone;
   /// The body the rope starts from (the drone's); found on the parents when not set.

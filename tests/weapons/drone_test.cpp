@@ -188,5 +188,31 @@ TEST_F(DroneTest, AHarpoonedBoxIsLiftedWhenTheDroneClimbs) {
   EXPECT_GT(box->GetTransform().GetPosition().y, resting + 0.5f) << "lifted off the floor";
 }
 
+TEST_F(DroneTest, ACrateTooHeavyToLiftHoldsTheDroneAtTheRopesLength) {
+  engine::SceneObject* crate = world.Spawn("Crate");
+  crate->GetTransform().SetPosition({0, 0.25f, -1.5f});
+  crate->AddComponent<engine::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+  engine::RigidBody* box = crate->AddComponent<engine::RigidBody>();
+  box->mass = 3;
+  world.Simulate(0.3);
+  Drone* drone = Place({0, 2.2f, -2.5f});
+  ASSERT_NE(drone, nullptr);
+  drone->GetTransform().SetPosition({0, 2.2f, -1.86f});
+  drone->harpoon->GetTransform().SetRotation(engine::Quat::Euler(90, 0, 0));
+  world.Step();
+  drone->harpoon->FireHarpoon();
+  ASSERT_TRUE(StepUntil([&] { return !drone->harpoon->joints.empty(); }, 60));
+  // Half the crate's weight on the rotors pulls the drone up until the rope is taut.
+  const float reach = drone->harpoon->GetTransform().GetPosition().y -
+                      drone->harpoon->joints.back()->GetPosition().y;
+  for (int i = 0; i < 10; ++i) {
+    world.Simulate(0.2);
+    const float taut = drone->harpoon->GetTransform().GetPosition().y -
+                       drone->harpoon->joints.back()->GetPosition().y;
+    EXPECT_LT(taut, reach + 0.6f) << "the rope does not pay out, step " << i;
+  }
+  EXPECT_LT(box->GetTransform().GetPosition().y, 0.5f);
+}
+
 }  // namespace
 }  // namespace Brakkon::test
