@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/drop_step.h"
 #include "app/sandbox_poke.h"
 #include "app/script.h"
 #include "app/script_ui_target.h"
@@ -82,6 +83,7 @@ std::string AddSystems(engine::Engine& engine, const Options& options,
 
 void AddScriptSteps(ScriptRunner& runner) {
   AddUiScriptSteps(runner);
+  AddDropStep(runner);
   // {"do": "select_weapon", "name": "Rocket"}: selects a weapon of the weapon controller's
   // catalogue by its template name.
   runner.AddKind(
