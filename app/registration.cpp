@@ -1,5 +1,7 @@
 #include "app/registration.h"
 
+#include <algorithm>
+
 #include "app/drop_step.h"
 #include "app/sandbox_poke.h"
 #include "app/script_body_log.h"
@@ -20,8 +22,10 @@
 #include "engine/window/window_system.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/service_types.h"
+#include "ui/joystick.h"
 #include "ui/ui_buttons.h"
 #include "ui/ui_types.h"
+#include "weapons/drone.h"
 #include "weapons/weapon_controller.h"
 #include "weapons/weapon_types.h"
 #include "world/room_controller.h"
@@ -102,6 +106,39 @@ void AddScriptSteps(ScriptRunner& runner) {
          }
          engine::Log::Error("select_weapon: no weapon named '" + name + "' in this scene");
        }});
+  // {"do": "stick", "x": X, "y": Y}: holds the on-screen stick at (X, Y), each -1..1, until
+  // the next stick step.
+  runner.AddKind("stick",
+                 {[](const engine::ContentNode& step) -> std::string {
+                    return step.Find("x").AsNumber() && step.Find("y").AsNumber()
+                               ? ""
+                               : "needs \"x\" and \"y\", numbers in -1..1";
+                  },
+                  [](ScriptRunner&, const engine::ContentNode& step) {
+                    Brakkon::Joystick::_movementDir.x =
+                        std::clamp(static_cast<float>(*step.Find("x").AsNumber()), -1.0f, 1.0f);
+                    Brakkon::Joystick::_movementDir.y =
+                        std::clamp(static_cast<float>(*step.Find("y").AsNumber()), -1.0f, 1.0f);
+                  }});
+  // {"do": "swipe", "dx": DX, "dy": DY}: what a swipe on the drone's pad leaves behind: the
+  // sideways and throttle offsets (each -1..1) of the drone in flight.
+  runner.AddKind(
+      "swipe", {[](const engine::ContentNode& step) -> std::string {
+                  return step.Find("dx").AsNumber() && step.Find("dy").AsNumber()
+                             ? ""
+                             : "needs \"dx\" and \"dy\", numbers in -1..1";
+                },
+                [](ScriptRunner&, const engine::ContentNode& step) {
+                  Brakkon::Drone* drone = Brakkon::Drone::flying.Get();
+                  if (!drone) {
+                    engine::Log::Warning("swipe: no drone is flying; skipped");
+                    return;
+                  }
+                  drone->horizontalVelocity =
+                      std::clamp(static_cast<float>(*step.Find("dx").AsNumber()), -1.0f, 1.0f);
+                  drone->verticalVelocity =
+                      std::clamp(static_cast<float>(*step.Find("dy").AsNumber()), -1.0f, 1.0f);
+                }});
   // {"do": "reset"}: what the reset button does.
   runner.AddKind("reset",
                  {[](const engine::ContentNode&) { return std::string(); },

@@ -9,6 +9,7 @@
 #include "ui/tweens.h"
 #include "ui/ui_buttons.h"
 #include "ui/ui_weapon_buttons.h"
+#include "weapons/drone.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
 #include "world/camera_controller.h"
@@ -160,6 +161,7 @@ void GameUI::ToggleControls(bool value) {
   const bool controllable = active->weaponType == Weapon::WeaponType::CONTROLLABLE;
   if (controllable) SetActive(_uiControlCentre, false);
   SetActive(_uiControlSpeed, controllable);
+  if (controllable && Drone::flying) ShowMoveForwardAndBackwardsControls(true);
 }
 
 void GameUI::SpeedIndicator(bool droneAlive, float v) {
@@ -187,7 +189,10 @@ void GameUI::Update() {
     for (const auto& remote : weapons->ActiveRemoteWeaponsInScene())
       armed = armed || static_cast<bool>(remote);
   if (armed != IsActive(_uiButtonDetonate)) SetActive(_uiButtonDetonate, armed);
-  if (IsActive(_uiControlSpeed)) SpeedIndicator(static_cast<bool>(drone), 0);
+  if (IsActive(_uiControlSpeed)) {
+    const Drone* flying = Drone::flying.Get();
+    SpeedIndicator(flying != nullptr, flying ? flying->verticalVelocity : 0);
+  }
 }
 
 void GameUI::HandleKeys() {

@@ -12,6 +12,7 @@
 #include "engine/ui/slider.h"
 #include "services/localisation_controller.h"
 #include "ui/game_ui.h"
+#include "ui/drone_move_button.h"
 #include "ui/hud_windows.h"
 #include "ui/joystick.h"
 #include "ui/tweens.h"
@@ -21,6 +22,7 @@
 #include "ui/ui_hide_elements.h"
 #include "ui/ui_weapon_buttons.h"
 #include "ui/weapon_icons.h"
+#include "weapons/joystick_shoot.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
 #include "world/gravity_controller.h"
@@ -257,13 +259,20 @@ void GameUI::Build() {
   }
   for (int i = 0; i < 2; ++i) {
     engine::Button* b = ui::MakeButton(
-        *controls, i == 0 ? "Forward" : "Backward",
-        {{1, 0}, {1, 0}, {-kSafeMargin - 520, 160.0f + i * 140}, {kButton, kButton}});
+        *controls, i == 0 ? "DroneForward" : "DroneBack",
+        {{1, 0}, {1, 0}, {-kSafeMargin - 520, 300.0f - i * 140}, {kButton, kButton}});
     ui::MakeIcon(b->GetSceneObject(), "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60}},
                  engine::Sprites::Find(i == 0 ? "ArrowUp" : "ArrowDown"));
     (i == 0 ? _moveForward : _moveBackwards) = &b->GetSceneObject();
+    b->GetSceneObject().AddComponent<DroneMoveButton>()->direction = i == 0 ? 1.0f : -1.0f;
     b->GetSceneObject().SetActive(false);
   }
+  // The harpoon's trigger: shoots, or lets go of what the harpoon holds.
+  engine::Button* fire = ui::MakeButton(
+      *speed, "DroneHarpoon", {{0, 1}, {0, 1}, {100, 70}, {kButton, kButton}});
+  ui::MakeIcon(fire->GetSceneObject(), "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60}},
+               engine::Sprites::Find("Crosshair"));
+  fire->GetSceneObject().AddComponent<JoystickShoot>();
   engine::Button* leave = ui::MakeButton(*controls, "ControlsExit",
                                          {{1, 1}, {1, 1}, {-kSafeMargin, -30}, {kButton, kButton}});
   ui::MakeIcon(leave->GetSceneObject(), "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56}},

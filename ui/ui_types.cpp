@@ -3,6 +3,7 @@
 #include "engine/core/type_info.h"
 #include "services/graphics_controller.h"
 #include "services/localisation_controller.h"
+#include "ui/drone_move_button.h"
 #include "ui/fade_transition.h"
 #include "ui/game_ui.h"
 #include "ui/menu_controller.h"
@@ -15,6 +16,7 @@ void RegisterUiTypes() {
   engine::ComponentTypes::Register<FadeTransition>();
   engine::ComponentTypes::Register<MenuController>();
   engine::ComponentTypes::Register<GameUI>();
+  engine::ComponentTypes::Register<DroneMoveButton>();
   engine::ComponentTypes::Register<UIMainMenu>();
   engine::ComponentTypes::Register<GravityController>();
   engine::ComponentTypes::Register<GraphicsController>();

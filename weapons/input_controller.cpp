@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect.h"
+#include "weapons/drone.h"
 #include "weapons/joystick_shoot.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
@@ -17,11 +18,6 @@
 namespace Brakkon {
 
 namespace {
-
-// Set by the drone when it is destroyed, cleared on the next press, so that the release of
-// the touch in progress does not launch a new drone. The drone owns this flag
-// (Drone.exploded); until it exists the flag stays false.
-bool droneExploded = false;
 
 bool IsType(const Weapon* weapon, Weapon::WeaponType type) {
   return weapon && weapon->weaponType == type;
@@ -122,7 +118,8 @@ void InputController::Update() {
 }
 
 void InputController::OnTouchStart() {
-  if (GetEngine().GetInput().PointerDown() && droneExploded) droneExploded = false;
+  // A drone that blew up is not replaced by the release of the touch in progress.
+  if (GetEngine().GetInput().PointerDown() && Drone::exploded) Drone::exploded = false;
 }
 
 void InputController::OnTouchHold() {
@@ -146,7 +143,7 @@ void InputController::OnTouchRelease() {
   if (!_controlMethod && weapon && !IsPointerOverInterface()) {
     switch (weapon->weaponType) {
       case Weapon::WeaponType::CONTROLLABLE:
-        if (!droneExploded) FireWeapon();
+        if (!Drone::exploded) FireWeapon();
         break;
       case Weapon::WeaponType::HOLDTOFIRE:
         controller->StopFiringWeapon();

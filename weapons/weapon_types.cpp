@@ -3,6 +3,8 @@
 #include "engine/core/type_info.h"
 #include "engine/ui/ui_actions.h"
 #include "weapons/arrow.h"
+#include "weapons/drone.h"
+#include "weapons/drone_harpoon.h"
 #include "weapons/earthquake.h"
 #include "weapons/attractor.h"
 #include "weapons/input_controller.h"
@@ -16,6 +18,7 @@
 #include "weapons/projectile_explosive_impact.h"
 #include "weapons/projectile_multishot.h"
 #include "weapons/projectile_multishot_bullet.h"
+#include "weapons/propellor.h"
 #include "weapons/throwable.h"
 #include "weapons/throwable_black_hole.h"
 #include "weapons/throwable_impact.h"
@@ -37,6 +40,10 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<ProjectileExplosiveImpact>();
   engine::ComponentTypes::Register<Arrow>();
   engine::ComponentTypes::Register<Earthquake>();
+  engine::ComponentTypes::Register<Drone>();
+  engine::ComponentTypes::Register<Propellor>();
+  engine::ComponentTypes::Register<DroneHarpoon>();
+  engine::ComponentTypes::Register<HarpoonEnd>();
   engine::ComponentTypes::Register<ProjectileMultishot>();
   engine::ComponentTypes::Register<ProjectileMultishotBullet>();
   engine::ComponentTypes::Register<Throwable>();

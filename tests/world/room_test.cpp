@@ -557,7 +557,7 @@ TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
             (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Minigun", "MachineGun", "Shotgun",
                                       "Rock", "Grenade", "StickyBomb", "ImpactBomb", "RemoteBomb",
                                       "BlackHole", "Earthquake", "Laser", "Attractor", "Ripper",
-                                      "Tornado", "Portal"}));
+                                      "Tornado", "Portal", "Drone"}));
 
   // The camera rig is set up at the room's placement, which the room announced before the
   // controller went on.

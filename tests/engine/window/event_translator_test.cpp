@@ -107,7 +107,7 @@ TEST_F(EventTranslatorTest, KeysMapAndRepeatsAreIgnored) {
   for (const Case c :
        {Case{SDLK_LEFT, Key::Left}, Case{SDLK_RIGHT, Key::Right}, Case{SDLK_UP, Key::Up},
         Case{SDLK_DOWN, Key::Down}, Case{SDLK_a, Key::A}, Case{SDLK_d, Key::D},
-        Case{SDLK_w, Key::W}, Case{SDLK_e, Key::E}, Case{SDLK_SPACE, Key::Space}}) {
+        Case{SDLK_w, Key::W}, Case{SDLK_e, Key::E}, Case{SDLK_q, Key::Q}, Case{SDLK_SPACE, Key::Space}}) {
     Feed(KeyEvent(true, c.sdl));
     input.BeginFrame();
     EXPECT_TRUE(input.GetKeyDown(c.key)) << static_cast<int>(c.key);
