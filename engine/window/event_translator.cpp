@@ -45,6 +45,8 @@ std::optional<Key> KeyFor(SDL_Keycode code) {
       return Key::Num4;
     case SDLK_5:
       return Key::Num5;
+    case SDLK_b:
+      return Key::B;
     default:
       return std::nullopt;
   }
