@@ -219,7 +219,7 @@ void UI::Build() {
   Player* player = MiniGameWorld::instance ? MiniGameWorld::instance->raptor.Get() : nullptr;
   engine::Button* jump =
       Pressable(controls->GetSceneObject(), "Jump", {{1, 0}, {0.5f, 0.5f}, {-420, 200}, {240, 240}},
-                "RaptorJump", ui::kButtonColour, 40);
+                "RaptorJump", engine::Color{0.2f, 0.5f, 0.85f, 0.95f}, 40);
   engine::Button* bite =
       Pressable(controls->GetSceneObject(), "Bite", {{1, 0}, {0.5f, 0.5f}, {-170, 330}, {240, 240}},
                 "RaptorBite", ui::kAccentColour, 40);
