@@ -199,3 +199,27 @@ TEST_F(Raptors, StandsStillBeforeTheRunStarts) {
 
 }  // namespace
 }  // namespace Raptor_Game::test
+
+namespace Raptor_Game::test {
+namespace {
+
+TEST(Stick, MeasuresFromTheTouchInWholePixelsUpToItsRange) {
+  engine::testing::TestWorld world;
+  auto* stick = world.Spawn("Stick")->AddComponent<Joystick>();
+  stick->m_StartPos = {200, 200};
+  engine::PointerEvent down;
+  down.position = {230, 210};  // the finger lands off-centre: that is the stick's zero
+  stick->OnPointerDown(down);
+  stick->DragTo({280.9f, 210});
+  EXPECT_FLOAT_EQ(Joystick::_movementDir.x, 0.5f);  // 50.9 px cut to 50
+  EXPECT_FLOAT_EQ(Joystick::_movementDir.y, 0);
+  stick->DragTo({230, 10});  // far beyond the range: full deflection
+  EXPECT_FLOAT_EQ(Joystick::_movementDir.y, -1);
+  stick->OnPointerUp(down);
+  EXPECT_FLOAT_EQ(Joystick::_movementDir.x, 0);
+  EXPECT_FLOAT_EQ(Joystick::_movementDir.y, 0);
+  EXPECT_FALSE(stick->pointerDown);
+}
+
+}  // namespace
+}  // namespace Raptor_Game::test
