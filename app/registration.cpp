@@ -6,6 +6,7 @@
 #include "app/sandbox_poke.h"
 #include "app/script_body_log.h"
 #include "app/script.h"
+#include "app/script_key_step.h"
 #include "app/script_ui_target.h"
 #include "app/toolkit_showcase.h"
 #include "characters/character_types.h"
@@ -15,11 +16,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_components.h"
+#include "engine/physics2d/physics2d_components.h"
 #include "engine/render/render_components.h"
 #include "engine/render/screen.h"
 #include "engine/ui/gl_ui_backend.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/window_system.h"
+#include "minigame/minigame_types.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/service_types.h"
 #include "ui/joystick.h"
@@ -36,6 +39,7 @@ namespace Brakkon::app {
 void RegisterComponentTypes() {
   engine::ComponentTypes::Register<engine::Transform>();
   engine::RegisterPhysicsComponents();
+  engine::RegisterPhysics2DComponents();
   engine::RegisterRenderComponents();
   engine::ComponentTypes::Register<engine::Animator>();
   engine::RegisterUiComponents();
@@ -46,6 +50,7 @@ void RegisterComponentTypes() {
   Brakkon::RegisterWeaponTypes();
   Brakkon::RegisterWorldTypes();
   Brakkon::RegisterUiTypes();
+  Raptor_Game::RegisterMiniGameTypes();
   engine::ComponentTypes::Register<SandboxPoke>();
   engine::ComponentTypes::Register<ToolkitShowcase>();
   ToolkitShowcase::RegisterActions();
@@ -84,6 +89,7 @@ std::string AddSystems(engine::Engine& engine, const Options& options,
 
 void AddScriptSteps(ScriptRunner& runner) {
   AddUiScriptSteps(runner);
+  AddKeyScriptStep(runner);
   AddDropStep(runner);
   AddBodyLogScriptStep(runner);
   // {"do": "select_weapon", "name": "Rocket"}: selects a weapon of the weapon controller's

@@ -23,7 +23,7 @@ struct Touch {
 
 enum class Key : uint8_t {
   Left, Right, Up, Down, A, D, W, E, S, Space, Escape,
-  R, Num1, Num2, Num3, Num4, Num5, Q,
+  R, Num1, Num2, Num3, Num4, Num5, Q, B,
   Count
 };
 

@@ -47,6 +47,8 @@ std::optional<Key> KeyFor(SDL_Keycode code) {
       return Key::Num5;
     case SDLK_q:
       return Key::Q;
+    case SDLK_b:
+      return Key::B;
     default:
       return std::nullopt;
   }
