@@ -3,6 +3,7 @@
 #include "engine/core/type_info.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
+#include "services/persistence_controller.h"
 #include "services/poolable.h"
 
 namespace Brakkon {
@@ -11,6 +12,7 @@ void RegisterServiceTypes() {
   engine::ComponentTypes::Register<Poolable>();
   engine::ComponentTypes::Register<ObjectPoolManager>();
   engine::ComponentTypes::Register<AudioController>();
+  engine::ComponentTypes::Register<PersistenceController>();
 }
 
 }  // namespace Brakkon
