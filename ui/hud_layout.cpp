@@ -14,6 +14,7 @@
 #include "ui/game_ui.h"
 #include "ui/hud_windows.h"
 #include "ui/joystick.h"
+#include "ui/raptor_window.h"
 #include "ui/tweens.h"
 #include "ui/ui_ammo.h"
 #include "ui/ui_buttons.h"
@@ -274,6 +275,7 @@ void GameUI::Build() {
   // ---- Windows: 1 the menu window, 2 the room window ----
   _menuWindow = ui::MakeSettingsWindow(root, false);
   _roomWindow = ui::MakeRoomWindow(root);
+  raptorUITween = ui::MakeRaptorWindow(root);
   for (Tweening::WindowTween* window : {_menuWindow.Get(), _roomWindow.Get()})
     window->onSettled.Subscribe([this, window](bool open) {
       if (!open && _uiIndex != kNoWindow &&
