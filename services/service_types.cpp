@@ -4,6 +4,7 @@
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
 #include "services/persistence_controller.h"
+#include "services/phone_controllers.h"
 #include "services/poolable.h"
 
 namespace Brakkon {
@@ -13,6 +14,9 @@ void RegisterServiceTypes() {
   engine::ComponentTypes::Register<ObjectPoolManager>();
   engine::ComponentTypes::Register<AudioController>();
   engine::ComponentTypes::Register<PersistenceController>();
+  engine::ComponentTypes::Register<RatingController>();
+  engine::ComponentTypes::Register<MobileNotificationsController>();
+  engine::ComponentTypes::Register<ExternalLinksController>();
 }
 
 }  // namespace Brakkon
