@@ -17,6 +17,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "services/audio_controller.h"
+#include "world/arcade_machine.h"
 #include "world/room.h"
 #include "world/room_controller.h"
 
@@ -97,8 +98,7 @@ void Breakable::Break() {
                                                {"position", GetTransform().GetPosition()},
                                                {"explosive", _explosive}});
   PlayBreakSound();
-  // The arcade machine on this object unlocks the mini-game here
-  // (ArcadeMachine.ArcadeInteraction) once arcade machines exist.
+  if (auto* machine = GetComponent<ArcadeMachine>()) machine->ArcadeInteraction();
 
   // The blast goes off while the object is still in place and before its pieces appear;
   // explosive neighbours it sets off break inside this call.

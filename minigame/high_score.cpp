@@ -1,10 +1,9 @@
 #include "minigame/high_score.h"
 
-#include <charconv>
-#include <string>
+#include <algorithm>
 #include <utility>
 
-#include "engine/storage/settings_store.h"
+#include "services/persistence_controller.h"
 
 namespace Raptor_Game {
 
@@ -21,12 +20,7 @@ std::function<void(int64_t)>& Setter() {
 
 int64_t HighScore::Get() {
   if (Getter()) return Getter()();
-  const std::string text = engine::SettingsStore::Default().GetString(kSettingsKey, "0");
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  // A damaged value reads as no record; it is replaced by the next run's score.
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) return 0;
-  return value;
+  return std::max<int64_t>(0, Brakkon::PersistenceController::RaptorMinigameHighScore());
 }
 
 void HighScore::Set(int64_t score) {
@@ -34,9 +28,7 @@ void HighScore::Set(int64_t score) {
     Setter()(score);
     return;
   }
-  engine::SettingsStore& settings = engine::SettingsStore::Default();
-  settings.SetString(kSettingsKey, std::to_string(score));
-  static_cast<void>(settings.Save());  // a failed save is logged by the store
+  Brakkon::PersistenceController::SetRaptorMinigameHighScore(score);
 }
 
 void HighScore::SetBackend(std::function<int64_t()> get, std::function<void(int64_t)> set) {

@@ -1,7 +1,6 @@
 #pragma once
-// The mini-game's stored best score. It is kept in the game's persisted progress; until that
-// store is wired in (SetBackend), the settings store keeps it under "RaptorHighScore", as a
-// decimal string so that scores beyond 32 bits survive.
+// The mini-game's stored best score, kept in the game's persisted progress (the encrypted
+// save); tests and benchmarks may route it elsewhere (SetBackend).
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +17,6 @@ class HighScore {
   /// restore the settings store.
   static void SetBackend(std::function<int64_t()> get, std::function<void(int64_t)> set);
 
-  static constexpr const char* kSettingsKey = "RaptorHighScore";
 };
 
 }  // namespace Raptor_Game

@@ -5,7 +5,7 @@
 # copy it into fuzz/regressions/<target>/ so the replay tests keep it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(content script settings sound_recipe animator_controller localisation weapon_groups)
+targets=(content script settings sound_recipe animator_controller localisation weapon_groups save)
 total=${BRAKKON_FUZZ_SECONDS:-60}
 each=$((total / ${#targets[@]}))
 

@@ -46,6 +46,8 @@ class GameUI : public engine::Component {
   engine::Ref<engine::Image> _speedUp, _speedDown;
   engine::Ref<engine::SceneObject> _moveForward, _moveBackwards;
   engine::Ref<Tweening::WindowTween> _menuWindow, _roomWindow;
+  /// The arcade window the broken arcade cabinet pops up.
+  engine::Ref<Tweening::WindowTween> raptorUITween;
   bool _firstLoad = true;
 
   /// The open window ("UIIndex").

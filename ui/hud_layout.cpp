@@ -15,6 +15,7 @@
 #include "ui/drone_move_button.h"
 #include "ui/hud_windows.h"
 #include "ui/joystick.h"
+#include "ui/raptor_window.h"
 #include "ui/tweens.h"
 #include "ui/ui_ammo.h"
 #include "ui/ui_buttons.h"
@@ -283,6 +284,7 @@ void GameUI::Build() {
   // ---- Windows: 1 the menu window, 2 the room window ----
   _menuWindow = ui::MakeSettingsWindow(root, false);
   _roomWindow = ui::MakeRoomWindow(root);
+  raptorUITween = ui::MakeRaptorWindow(root);
   for (Tweening::WindowTween* window : {_menuWindow.Get(), _roomWindow.Get()})
     window->onSettled.Subscribe([this, window](bool open) {
       if (!open && _uiIndex != kNoWindow &&

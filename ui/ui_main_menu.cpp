@@ -5,6 +5,7 @@
 #include "engine/storage/settings_store.h"
 #include "engine/ui/button.h"
 #include "services/localisation_controller.h"
+#include "services/persistence_controller.h"
 #include "ui/hud_windows.h"
 #include "ui/tweens.h"
 #include "ui/ui_buttons.h"
@@ -38,8 +39,10 @@ void UIMainMenu::OnDestroy() {
 }
 
 void UIMainMenu::Start() {
-  // The save file's unlock flag joins here once persistence exists.
-  const bool unlocked = engine::SettingsStore::Default().GetInt("RaptorUnlocked", 0) == 1;
+  // Either record of the unlock shows the entry: the saved progress or the setting.
+  const bool unlocked =
+      (PersistenceController::DataLoaded() && PersistenceController::RaptorMinigameUnlocked()) ||
+      engine::SettingsStore::Default().GetInt("RaptorUnlocked", 0) == 1;
   if (engine::SceneObject* arcade = raptorMiniGameObj.Get()) arcade->SetActive(unlocked);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_actions.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
+#include "world/arcade_machine.h"
 #include "world/camera_controller.h"
 #include "world/main_menu_camera_adjust.h"
 #include "world/room.h"
@@ -34,6 +35,7 @@ bool SelectWeaponNamed(WeaponController& controller, const std::string& name) {
 }  // namespace
 
 void RegisterWorldTypes() {
+  engine::ComponentTypes::Register<ArcadeMachine>();
   engine::ComponentTypes::Register<CameraController>();
   engine::ComponentTypes::Register<MainMenuCameraAdjust>();
   engine::ComponentTypes::Register<Room>();
