@@ -2,6 +2,8 @@
 // a clear message and a non-zero exit, and no file is lost on the way.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -25,7 +27,8 @@ fs::path TestFolder() {
   std::string test = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : test)
     if (c == '/') c = '_';
-  const fs::path folder = fs::path(::testing::TempDir()) / ("hostile_" + test);
+  const fs::path folder =
+      fs::path(::testing::TempDir()) / ("hostile_" + test + "_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   return folder;
 }

@@ -11,6 +11,7 @@
 #include "engine/testing/test_world.h"
 #include "engine/ui/text.h"
 #include "services/localisation_controller.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using Quillmoor::LocalisationController;
 class LocalisationTest : public ::testing::Test {
  protected:
   LocalisationTest() {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "localisation_test";
+    const auto dir = std::filesystem::path(Brakkon::test::TestFile("data"));
     std::filesystem::remove_all(dir);
     engine::DataFolder::SetPath(dir.string());
     engine::SettingsStore::ResetDefault();
