@@ -31,7 +31,7 @@ void GraphicsController::Awake() {
   } else {
     _setResolution = true;
     settings.SetString(kVersionKey, kVersion);
-    settings.Save();
+    static_cast<void>(settings.Save());  // a failed save is logged by the store
   }
 }
 
@@ -64,7 +64,7 @@ void GraphicsController::SetRendering() {
   engine::RenderSettings::SetHdr(_graphicsLevel > 0);
   engine::SettingsStore& settings = engine::SettingsStore::Default();
   settings.SetInt(kLevelKey, _graphicsLevel);
-  settings.Save();
+  static_cast<void>(settings.Save());  // a failed save is logged by the store
   engine::EventLog::Write("graphics_level",
                           {{"level", _graphicsLevel},
                            {"render_scale", engine::RenderSettings::RenderScale()},
@@ -103,7 +103,7 @@ void GraphicsController::MeasureFrame(float unscaledSeconds, double sinceStart) 
     }
     if (!stepped && sinceStart > kMeasureAfterSeconds) {
       _setResolution = false;
-      settings.Save();
+      static_cast<void>(settings.Save());  // a failed save is logged by the store
     }
     _second = 0;
     _frames = 0;
