@@ -20,6 +20,8 @@ class WindowTween;
 
 namespace Brakkon {
 
+class UIGravity;
+
 class GameUI : public engine::Component {
   BRAKKON_COMPONENT(GameUI)
 
@@ -46,6 +48,10 @@ class GameUI : public engine::Component {
   engine::Ref<engine::Image> _speedUp, _speedDown;
   engine::Ref<engine::SceneObject> _moveForward, _moveBackwards;
   engine::Ref<Tweening::WindowTween> _menuWindow, _roomWindow;
+  /// The gravity panel and its toolbar button. The panel and the windows share the screen's
+  /// middle, so one of them is open at a time.
+  engine::Ref<UIGravity> _gravityPanel;
+  engine::Ref<engine::Image> _gravityButton;
   bool _firstLoad = true;
 
   /// The open window ("UIIndex").
@@ -59,6 +65,8 @@ class GameUI : public engine::Component {
   void OnButtonClickCloseRoom();
   void EnableDetonation();
   void OnButtonClickSlowTime();
+  /// The gravity toolbar button: opens or closes the gravity panel, closing an open window.
+  void OnButtonClickGravity();
   void OnButtonClickLoadMenu();
   void ShowMoveForwardAndBackwardsControls(bool show);
   void ToggleControls();

@@ -213,9 +213,9 @@ void GameUI::Build() {
   sliderGravity->slider = slider;
   sliderGravity->textValue = ui::MakeText(gravityPanel->GetSceneObject(), "Gravity Value",
                                           {{1, 0}, {1, 0}, {-20, 30}, {140, 60}}, "1", 34);
-  engine::Image* gravityToolbar = BaseOf(toolButtons[4]);
-  toolButtons[4]->onClick.Subscribe(
-      [uiGravity, gravityToolbar] { uiGravity->ToggleButton(*gravityToolbar); });
+  _gravityPanel = uiGravity;
+  _gravityButton = BaseOf(toolButtons[4]);
+  toolButtons[4]->onClick.Subscribe(this, &GameUI::OnButtonClickGravity);
   toolButtons[4]->GetSceneObject().AddComponent<::UIButton>();
   gravityPanel->GetSceneObject().SetActive(false);
 
