@@ -66,6 +66,23 @@ TEST_F(LocalisationTest, TheStoredLanguageIsLoadedByTheNextController) {
   EXPECT_EQ(next->currentLanguage, LANGUAGE::Japanese);
 }
 
+// The command line's language is where the run starts; the player's choice after it is what
+// the next scene finds.
+TEST_F(LocalisationTest, TheStartLanguageGivesWayToThePlayersChoice) {
+  world->Destroy(controller->GetSceneObject());
+  world.Step();
+  LocalisationController::startLanguage = LANGUAGE::Japanese;
+  auto* first = world.Spawn("Localisation")->AddComponent<LocalisationController>();
+  EXPECT_EQ(first->currentLanguage, LANGUAGE::Japanese);
+  Quillmoor::UIButtonLocalisation::onLanguageSelectedE.Raise(LANGUAGE::English);
+  EXPECT_EQ(first->currentLanguage, LANGUAGE::English);
+  world->Destroy(first->GetSceneObject());
+  world.Step();
+  auto* next = world.Spawn("Localisation")->AddComponent<LocalisationController>();
+  EXPECT_EQ(next->currentLanguage, LANGUAGE::English);
+  EXPECT_FALSE(LocalisationController::startLanguage);
+}
+
 TEST(LanguageNamesTest, MatchExactly) {
   EXPECT_EQ(Quillmoor::LanguageNamed("Arabic"), LANGUAGE::Arabic);
   EXPECT_FALSE(Quillmoor::LanguageNamed("english"));
