@@ -32,6 +32,8 @@
 #include "services/poolable.h"
 #include "services/service_types.h"
 #include "tests/support/stand_in_weapon.h"
+#include "ui/game_ui.h"
+#include "ui/ui_gravity.h"
 #include "ui/ui_types.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
@@ -637,6 +639,27 @@ TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   ASSERT_NE(RoomController::instance->SpawnedActiveRoom(), nullptr);
   EXPECT_EQ(RoomController::instance->SpawnedActiveRoom()->GetName(), "Default Room");
   EXPECT_EQ(RoomController::instance->ActiveRoomId, 1);
+}
+
+// The gravity panel and the HUD's windows share the middle of the screen: one at a time.
+TEST_F(RoomSceneTest, TheGravityPanelAndAWindowAreNeverOpenTogether) {
+  world.Step();
+  ASSERT_TRUE(GameUI::instance);
+  GameUI& hud = *GameUI::instance;
+  ASSERT_TRUE(hud._gravityPanel);
+  SceneObject& panel = hud._gravityPanel->GetSceneObject();
+  Press("Gravity");
+  EXPECT_TRUE(panel.IsActiveSelf());
+  Press("Rooms");
+  EXPECT_EQ(hud.UIIndex(), GameUI::kRoomWindow);
+  EXPECT_FALSE(panel.IsActiveSelf());
+  world.Simulate(1.0);
+  Press("Gravity");
+  EXPECT_TRUE(panel.IsActiveSelf());
+  EXPECT_EQ(hud.UIIndex(), GameUI::kNoWindow);
+  Press("Menu");
+  EXPECT_EQ(hud.UIIndex(), GameUI::kMenuWindow);
+  EXPECT_FALSE(panel.IsActiveSelf());
 }
 
 // Every room the room window offers: its button spawns it with its id and camera placement,
