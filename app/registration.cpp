@@ -1,5 +1,6 @@
 #include "app/registration.h"
 
+#include "app/drop_step.h"
 #include "app/sandbox_poke.h"
 #include "app/script.h"
 #include "app/script_ui_target.h"
@@ -78,6 +79,7 @@ std::string AddSystems(engine::Engine& engine, const Options& options,
 
 void AddScriptSteps(ScriptRunner& runner) {
   AddUiScriptSteps(runner);
+  AddDropStep(runner);
   // {"do": "select_weapon", "name": "Rocket"}: selects a weapon of the weapon controller's
   // catalogue by its template name.
   runner.AddKind(

@@ -14,21 +14,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The path resolved as far as it exists. Made absolute first: a relative path none of whose
+// parts exist would otherwise stay relative ("a.txt") while its twin ("./a.txt") resolves.
+fs::path Resolved(const fs::path& p, std::error_code& ec) {
+  const fs::path absolute = fs::absolute(p, ec);
+  if (ec) return {};
+  return fs::weakly_canonical(absolute, ec);
+}
+
 // One file under either name: the same inode when both exist, else the same resolved path.
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec) && !ec;
-  const fs::path ca = fs::weakly_canonical(a, ec);
+  const fs::path ca = Resolved(a, ec);
   if (ec) return false;
-  const fs::path cb = fs::weakly_canonical(b, ec);
+  const fs::path cb = Resolved(b, ec);
   return !ec && ca == cb;
 }
 
 bool Inside(const fs::path& file, const fs::path& folder) {
   std::error_code ec;
-  const fs::path f = fs::weakly_canonical(file, ec);
+  const fs::path f = Resolved(file, ec);
   if (ec) return false;
-  const fs::path d = fs::weakly_canonical(folder, ec);
+  const fs::path d = Resolved(folder, ec);
   if (ec) return false;
   auto [end, unused] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
   (void)unused;

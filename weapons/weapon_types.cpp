@@ -4,8 +4,14 @@
 #include "engine/ui/ui_actions.h"
 #include "weapons/arrow.h"
 #include "weapons/earthquake.h"
+#include "weapons/attractor.h"
 #include "weapons/input_controller.h"
 #include "weapons/joystick_shoot.h"
+#include "weapons/laser.h"
+#include "weapons/laser_impact.h"
+#include "weapons/portal.h"
+#include "weapons/portal_activator.h"
+#include "weapons/portal_manager.h"
 #include "weapons/projectile.h"
 #include "weapons/projectile_explosive_impact.h"
 #include "weapons/projectile_multishot.h"
@@ -16,6 +22,9 @@
 #include "weapons/throwable_remote.h"
 #include "weapons/throwable_sticky.h"
 #include "weapons/throwable_timed.h"
+#include "weapons/ripper.h"
+#include "weapons/tornado.h"
+#include "weapons/tornado_impacted.h"
 #include "weapons/weapon_controller.h"
 
 namespace Brakkon {
@@ -36,6 +45,15 @@ void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<ThrowableImpact>();
   engine::ComponentTypes::Register<ThrowableRemote>();
   engine::ComponentTypes::Register<ThrowableBlackHole>();
+  engine::ComponentTypes::Register<Laser>();
+  engine::ComponentTypes::Register<LaserImpact>();
+  engine::ComponentTypes::Register<Attractor>();
+  engine::ComponentTypes::Register<Ripper>();
+  engine::ComponentTypes::Register<Tornado>();
+  engine::ComponentTypes::Register<TornadoImpacted>();
+  engine::ComponentTypes::Register<Portal>();
+  engine::ComponentTypes::Register<PortalManager>();
+  engine::ComponentTypes::Register<PortalActivator>();
   engine::UiActions::Register<WeaponController>("DetonateRemoteWeapon",
                                                 &WeaponController::DetonateRemoteWeapon);
 }

@@ -259,6 +259,15 @@ void PhysicsWorld::SetBreakLimits(JointHandle joint, float breakForce, float bre
   if (BodySlot* a = _impl->Body(j->desc.body)) a->rb->activate();
 }
 
+void PhysicsWorld::SetSpringAnchors(JointHandle joint, const Vec3& anchor,
+                                    const Vec3& connectedAnchor) {
+  JointSlot* j = _impl->Joint(joint);
+  if (!j || j->desc.kind != JointKind::Spring) return;
+  j->desc.anchor = anchor;
+  j->desc.connectedAnchor = connectedAnchor;
+  if (BodySlot* a = _impl->Body(j->desc.body)) a->rb->activate();
+}
+
 void PhysicsWorld::SetSpring(JointHandle joint, float spring, float damper, float minDistance,
                              float maxDistance) {
   JointSlot* j = _impl->Joint(joint);

@@ -432,6 +432,18 @@ void PhysicsSystem::BuildJoints() {
           j._applied.minDistance = d.minDistance;
           j._applied.maxDistance = d.maxDistance;
         }
+        // A spring's anchors may move while it holds (a body tied to a moving point).
+        if (d.kind == physics::JointKind::Spring) {
+          const Vec3 anchor = Vec3::Scale(j.anchor, own->GetTransform().GetLossyScale());
+          const Vec3 connectedAnchor =
+              other ? Vec3::Scale(j.connectedAnchor, other->GetTransform().GetLossyScale())
+                    : j.connectedAnchor;
+          if (anchor != j._applied.anchor || connectedAnchor != j._applied.connectedAnchor) {
+            _world->SetSpringAnchors(j._handle, anchor, connectedAnchor);
+            j._applied.anchor = anchor;
+            j._applied.connectedAnchor = connectedAnchor;
+          }
+        }
         continue;
       }
     }

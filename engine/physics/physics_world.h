@@ -247,6 +247,8 @@ class PhysicsWorld {
   void* UserOf(JointHandle joint) const;
   bool IsBroken(JointHandle joint) const;
   void SetBreakLimits(JointHandle joint, float breakForce, float breakTorque);
+  /// Moves a spring joint's anchors (same frames as in its description).
+  void SetSpringAnchors(JointHandle joint, const Vec3& anchor, const Vec3& connectedAnchor);
   void SetSpring(JointHandle joint, float spring, float damper, float minDistance,
                  float maxDistance);
 

@@ -263,18 +263,21 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::ReportCollisions() {
-  std::vector<Ref<SceneObject>> struck;
-  struck.swap(_struck);
-  std::vector<Ref<Component>> listeners;
+  // The buffers are kept, so an effect that strikes every frame (a held beam's sparks)
+  // allocates nothing once warm. Objects struck from inside a callback wait in _struck for
+  // the next report.
+  _reporting.swap(_struck);
+  _listeners.clear();
   for (const auto& c : GetSceneObject().Components())
-    listeners.emplace_back(c.get());
-  for (const Ref<SceneObject>& other : struck) {
-    for (const Ref<Component>& listener : listeners) {
+    _listeners.emplace_back(c.get());
+  for (const Ref<SceneObject>& other : _reporting) {
+    for (const Ref<Component>& listener : _listeners) {
       SceneObject* o = other.Get();
       Component* c = listener.Get();
       if (o && c && c->IsActiveAndEnabled()) c->OnParticleCollision(*o);
     }
   }
+  _reporting.clear();
 }
 
 void ParticleSystem::BecomeStopped() {

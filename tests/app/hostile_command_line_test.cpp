@@ -1,7 +1,6 @@
 // The program given bad command lines and files in the wrong places: each is refused with
 // a clear message and a non-zero exit, and no file is lost on the way.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -27,8 +26,11 @@ fs::path TestFolder() {
   std::string test = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : test)
     if (c == '/') c = '_';
+  // Fresh for each run: files left by an earlier run would make two names of one file exist
+  // and hide a fault that only shows when neither does.
   const fs::path folder =
       fs::path(::testing::TempDir()) / ("hostile_" + test + "_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
 }

@@ -559,7 +559,8 @@ TEST_F(RoomSceneTest, LoadsWithItsControllersAndTheDefaultRoom) {
   EXPECT_EQ(names,
             (std::vector<std::string>{"Pistol", "Rocket", "Bow", "Minigun", "MachineGun", "Shotgun",
                                       "Rock", "Grenade", "StickyBomb", "ImpactBomb", "RemoteBomb",
-                                      "BlackHole", "Earthquake"}));
+                                      "BlackHole", "Earthquake", "Laser", "Attractor", "Ripper",
+                                      "Tornado", "Portal"}));
 
   // The camera rig is set up at the room's placement, which the room announced before the
   // controller went on.
@@ -611,7 +612,7 @@ TEST_F(RoomSceneTest, TheDefaultRoomIsFurnishedAndSettlesInsideItsWalls) {
 
 TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   world.Step();
-  ASSERT_GE(WeaponController::Instance->GetWeapons().size(), 13u) << "the whole arsenal";
+  ASSERT_GE(WeaponController::Instance->GetWeapons().size(), 18u) << "the whole arsenal";
   // A second press of a group closes its panel: Pistol is picked from the open Guns panel.
   for (const char* name : {"Rocket", "Bow", "Pistol"}) {
     if (name != std::string("Pistol")) Press(name == std::string("Rocket") ? "Explosives" : "Guns");
