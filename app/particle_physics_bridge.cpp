@@ -20,13 +20,27 @@ bool ParticlePhysicsBridge::SegmentCast(const engine::Vec3& from, const engine::
   const float length = d.Length();
   if (length <= 0) return false;
   engine::RaycastHit h;
-  if (!engine::Physics::Raycast(from, d / length, h, length, layerMask,
-                                engine::QueryTriggerInteraction::Ignore))
+  if (_inRegion && layerMask == _regionMask) {
+    if (!_region.Cast(from, to, h)) return false;
+  } else if (!engine::Physics::Raycast(from, d / length, h, length, layerMask,
+                                       engine::QueryTriggerInteraction::Ignore))
     return false;
   hit.point = h.point;
   hit.normal = h.normal;
   hit.object = h.collider ? &h.collider->GetSceneObject() : nullptr;
   return true;
+}
+
+void ParticlePhysicsBridge::BeginSegmentCasts(const engine::Vec3& lo, const engine::Vec3& hi,
+                                              uint32_t layerMask) {
+  _region.Gather(lo, hi, layerMask);
+  _regionMask = layerMask;
+  _inRegion = true;
+}
+
+void ParticlePhysicsBridge::EndSegmentCasts() {
+  _region.Forget();
+  _inRegion = false;
 }
 
 engine::Vec3 ParticlePhysicsBridge::Gravity() const {

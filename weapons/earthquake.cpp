@@ -12,14 +12,12 @@
 #include "engine/render/particle_system.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
-#include "weapons/nearby_colliders.h"
 #include "world/room_controller.h"
 
 namespace Brakkon {
 
 void Earthquake::Awake() {
-  _colliders.assign(kMaxColliders, nullptr);
-  _rigidbodiesForced.reserve(kMaxColliders);
+  _rigidbodiesForced.reserve(kMaxBodies);
 }
 
 void Earthquake::OnInitialiseWeapon(const engine::RaycastHit&) {
@@ -76,20 +74,21 @@ int Earthquake::Kick() {
   const float impulse = _magnitude * Force();
   _rigidbodiesForced.clear();
   engine::Random& random = engine::Random::Global();
-  for (engine::Collider* collider :
-       NearbyColliders(GetTransform().GetPosition(), Radius(), _colliders)) {
-    engine::SceneObject& object = collider->GetSceneObject();
-    if (std::find(_rigidbodiesForced.begin(), _rigidbodiesForced.end(), &object) !=
-        _rigidbodiesForced.end())
-      continue;
-    // Only a body on the collider's own object: a child collider of a body is not kicked.
-    auto* body = object.GetComponent<engine::RigidBody>();
-    if (!body) continue;
-    _rigidbodiesForced.push_back(&object);
-    body->AddForce(random.InsideUnitSphere() * impulse, engine::ForceMode::Impulse);
-    if (object.CompareTag(Character::RagdollTag))
-      if (auto* character = object.GetComponent<Character>()) character->EarthquakeCheck();
-  }
+  BlastWalk(GetTransform().GetPosition(), Radius(), engine::kAllLayers, std::nullopt,
+            [&](engine::Collider& collider) {
+              engine::SceneObject& object = collider.GetSceneObject();
+              if (std::find(_rigidbodiesForced.begin(), _rigidbodiesForced.end(), &object) !=
+                  _rigidbodiesForced.end())
+                return;
+              // Only a body on the collider's own object: a body's child collider is not kicked.
+              auto* body = object.GetComponent<engine::RigidBody>();
+              if (!body) return;
+              _rigidbodiesForced.push_back(&object);
+              body->AddForce(random.InsideUnitSphere() * impulse, engine::ForceMode::Impulse);
+              if (object.CompareTag(Character::RagdollTag))
+                if (auto* character = object.GetComponent<Character>())
+                  character->EarthquakeCheck();
+            });
   return static_cast<int>(_rigidbodiesForced.size());
 }
 

@@ -26,8 +26,8 @@ class Earthquake : public Weapon {
   BRAKKON_COMPONENT(Earthquake)
 
  public:
-  /// Most colliders one pulse sees.
-  static constexpr int kMaxColliders = 2048;
+  /// Bodies one pulse kicks before its list of kicked objects grows.
+  static constexpr int kMaxBodies = 2048;
 
   /// Multiplier of the kicks.
   float _magnitude = 5;
@@ -65,7 +65,6 @@ class Earthquake : public Weapon {
 
   /// The objects already kicked in the current pulse.
   std::vector<engine::SceneObject*> _rigidbodiesForced;
-  std::vector<engine::Collider*> _colliders;
   int _pulse = 0;
 };
 

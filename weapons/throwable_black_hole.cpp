@@ -11,7 +11,6 @@
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/audio_controller.h"
 #include "services/poolable.h"
-#include "weapons/nearby_colliders.h"
 
 namespace Brakkon {
 
@@ -86,15 +85,37 @@ int ThrowableBlackHole::SuckObjects() {
   const engine::Vec3 centre = GetTransform().GetPosition();
   const float force = Force();
   int pulled = 0;
-  for (engine::Collider* collider : NearbyColliders(centre, Radius(), SharedColliderBuffer())) {
-    engine::RigidBody* body = collider->GetAttachedRigidbody();
-    if (!body) continue;
+  BlastWalk(centre, Radius(), engine::kAllLayers, std::nullopt, [&](engine::Collider& collider) {
+    engine::RigidBody* body = collider.GetAttachedRigidbody();
+    if (!body) return;
     if (auto* character = body->GetSceneObject().GetComponent<Character>())
       character->TurnToRagdoll();
-    body->AddForce((centre - body->GetPosition()).Normalized() * force,
-                   engine::ForceMode::Acceleration);
+    const engine::Vec3 toCentre = centre - body->GetPosition();
+    const float distance = toCentre.Length();
+    float pull = force;
+    if (distance < kCoreRadius) {
+      // A body that has come to rest in the heap is left asleep: pushing it would wake the
+      // whole heap's contacts again.
+      if (body->IsSleeping()) {
+        ++pulled;
+        return;
+      }
+      // Capping the speed (not scaling it) leaves a body with several colliders as calm
+      // as one with a single collider.
+      pull *= distance / kCoreRadius;
+      const engine::Vec3 v = body->GetVelocity();
+      const float speed = v.Length();
+      if (speed > kCoreSpeed) body->SetVelocity(v / speed * kCoreSpeed);
+      if (speed < kCoreRestSpeed) {
+        body->Sleep();
+        ++pulled;
+        return;
+      }
+    }
+    if (distance > 1e-4f)
+      body->AddForce(toCentre / distance * pull, engine::ForceMode::Acceleration);
     ++pulled;
-  }
+  });
   return pulled;
 }
 

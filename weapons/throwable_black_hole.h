@@ -3,8 +3,11 @@
 // opens with its effect and sound, and after ThrowableData::TimeToRemove seconds pulls
 // everything within Radius towards itself every kPulseInterval seconds: each body gets an
 // acceleration of Force (m/s², whatever its mass) towards the centre and dummies fall as
-// ragdolls. The room light flashes and the camera shakes at each pulse. After the pulses it
-// removes itself; it never explodes.
+// ragdolls. Within kCoreRadius of the centre the pull eases off and no body keeps more than
+// kCoreSpeed (slower than kCoreRestSpeed, it sleeps), so that the heap settles round the centre
+// instead of churning through it (which costs the physics most and looks the same). The room light
+// flashes and the camera shakes at each pulse. After the pulses it removes itself; it never
+// explodes.
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +29,9 @@ class ThrowableBlackHole : public Throwable {
   static constexpr float kTimeToSuck = 3.6f;
   static constexpr float kPulseInterval = 0.1f;
   static constexpr float kPulseLightIntensity = 20;
+  static constexpr float kCoreRadius = 1.5f;     // m
+  static constexpr float kCoreSpeed = 1.5f;      // m/s
+  static constexpr float kCoreRestSpeed = 0.3f;  // m/s: slower bodies in the core sleep
 
   template <class F>
   static void DeclareFields(F& f) {

@@ -2,12 +2,12 @@
 // arsenal's first half through the weapon buttons: a held minigun and machine gun, shotgun
 // volleys, a rock, the four charges (two remote ones detonated together), a black hole and an
 // earthquake, with resets in the middle. Printed: the worst and median frame of the run
-// (CPU time of the whole frame on this core; aim: worst under 8 ms), then the allocations per
-// frame of a held minigun once its pools are warm (aim: 0). Run it on one core:
+// (CPU time of the whole frame on this thread, first frame left out; aim: worst under 8 ms), then
+// the allocations per frame of a held minigun once its pools are warm (aim: 0). Run it on one core:
 //   taskset -c 0 build/brakkon_arsenal_bench
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@
 #include "app/script.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_timing.h"
 #include "engine/core/random.h"
 #include "engine/testing/allocation_counter.h"
 
@@ -27,29 +28,29 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 const char* kEveryWeapon = R"([
-  {"at": 0.3, "do": "tap", "ui": "Minigun Button"},
+  {"at": 0.3, "do": "select_weapon", "name": "Minigun"},
   {"at": 0.5, "do": "press", "x": 0.45, "y": 0.5}, {"at": 1.5, "do": "move", "x": 0.6, "y": 0.55},
   {"at": 2.5, "do": "release"},
-  {"at": 2.7, "do": "tap", "ui": "MachineGun Button"},
+  {"at": 2.7, "do": "select_weapon", "name": "MachineGun"},
   {"at": 2.9, "do": "press", "x": 0.3, "y": 0.6}, {"at": 3.9, "do": "release"},
-  {"at": 4.1, "do": "tap", "ui": "Shotgun Button"},
+  {"at": 4.1, "do": "select_weapon", "name": "Shotgun"},
   {"at": 4.3, "do": "tap", "x": 0.5, "y": 0.45}, {"at": 4.8, "do": "tap", "x": 0.7, "y": 0.5},
-  {"at": 5.2, "do": "tap", "ui": "Rock Button"}, {"at": 5.4, "do": "tap", "world": [1, 0, 2]},
-  {"at": 5.6, "do": "tap", "ui": "Grenade Button"}, {"at": 5.8, "do": "tap", "world": [3.6, 0.8, 2.8]},
-  {"at": 6.0, "do": "tap", "ui": "StickyBomb Button"}, {"at": 6.2, "do": "tap", "world": [-1.7, 0.8, 2.4]},
-  {"at": 6.4, "do": "tap", "ui": "ImpactBomb Button"}, {"at": 6.6, "do": "tap", "world": [2, 0, 0]},
-  {"at": 6.8, "do": "tap", "ui": "RemoteBomb Button"},
+  {"at": 5.2, "do": "select_weapon", "name": "Rock"}, {"at": 5.4, "do": "tap", "world": [1, 0, 2]},
+  {"at": 5.6, "do": "select_weapon", "name": "Grenade"}, {"at": 5.8, "do": "tap", "world": [3.6, 0.8, 2.8]},
+  {"at": 6.0, "do": "select_weapon", "name": "StickyBomb"}, {"at": 6.2, "do": "tap", "world": [-1.7, 0.8, 2.4]},
+  {"at": 6.4, "do": "select_weapon", "name": "ImpactBomb"}, {"at": 6.6, "do": "tap", "world": [2, 0, 0]},
+  {"at": 6.8, "do": "select_weapon", "name": "RemoteBomb"},
   {"at": 7.0, "do": "tap", "world": [1, 0, 1]}, {"at": 7.2, "do": "tap", "world": [-1, 0, 1]},
   {"at": 9.5, "do": "tap", "ui": "Detonate"},
-  {"at": 10.5, "do": "tap", "ui": "BlackHole Button"}, {"at": 10.7, "do": "tap", "world": [0, 0, 1.5]},
-  {"at": 13.0, "do": "tap", "ui": "Reset Button"},
-  {"at": 13.5, "do": "tap", "ui": "Earthquake Button"}, {"at": 13.7, "do": "tap", "x": 0.5, "y": 0.5},
-  {"at": 20.0, "do": "tap", "ui": "BlackHole Button"}, {"at": 20.2, "do": "tap", "world": [0, 0, 1.5]},
-  {"at": 23.0, "do": "tap", "ui": "Reset Button"},
+  {"at": 10.5, "do": "select_weapon", "name": "BlackHole"}, {"at": 10.7, "do": "tap", "world": [0, 0, 1.5]},
+  {"at": 13.0, "do": "reset"},
+  {"at": 13.5, "do": "select_weapon", "name": "Earthquake"}, {"at": 13.7, "do": "tap", "x": 0.5, "y": 0.5},
+  {"at": 20.0, "do": "select_weapon", "name": "BlackHole"}, {"at": 20.2, "do": "tap", "world": [0, 0, 1.5]},
+  {"at": 23.0, "do": "reset"},
   {"at": 24.0, "do": "quit"}])";
 
 const char* kHeldMinigun = R"([
-  {"at": 0.3, "do": "tap", "ui": "Minigun Button"},
+  {"at": 0.3, "do": "select_weapon", "name": "Minigun"},
   {"at": 0.5, "do": "press", "x": 0.5, "y": 0.55},
   {"at": 30, "do": "quit"}])";
 
@@ -88,10 +89,11 @@ struct Game {
   }
   /// One frame's CPU time, ms.
   double Frame() {
-    const auto start = std::chrono::steady_clock::now();
+    // CPU time of this thread, as bench/mayhem measures: on a shared machine the wall clock
+    // also counts the time other programs had the core.
+    const int64_t start = engine::ThreadCpuNanoseconds();
     engine->Frame(kFrameSeconds);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return static_cast<double>(engine::ThreadCpuNanoseconds() - start) / 1e6;
   }
 };
 
@@ -101,6 +103,8 @@ int main() {
   std::vector<double> frames;
   {
     Game game(kEveryWeapon);
+    // The first frame loads the room and builds the interface: start-up, not play.
+    game.Frame();
     while (!game.script->Finished() && !game.engine->QuitRequested())
       frames.push_back(game.Frame());
   }
@@ -108,9 +112,22 @@ int main() {
   std::sort(sorted.begin(), sorted.end());
   const size_t worst =
       static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
-  std::printf("every weapon: %zu frames, median %.3f ms, worst %.3f ms (frame %zu, %.2f s)\n",
-              frames.size(), sorted[sorted.size() / 2], sorted.back(), worst,
-              static_cast<double>(worst) * kFrameSeconds);
+  std::printf(
+      "every weapon: %zu frames (first left out), median %.3f ms, worst %.3f ms (frame %zu, %.2f "
+      "s)\n",
+      frames.size(), sorted[sorted.size() / 2], sorted.back(), worst,
+      static_cast<double>(worst + 1) * kFrameSeconds);
+
+  // The five worst frames, to tell a heavy moment from a single spike.
+  std::vector<size_t> order(frames.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a] > frames[b]; });
+  std::printf("worst frames:");
+  for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i)
+    std::printf(" %.3f ms (%.2f s)", frames[order[i]],
+                static_cast<double>(order[i] + 1) * kFrameSeconds);
+  std::printf("\n");
 
   Game game(kHeldMinigun);
   // Two seconds of holding warms the bullet, flash and bullet-hole pools.

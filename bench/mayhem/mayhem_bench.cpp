@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   Brakkon::app::Options options;
   options.headless = true;
   options.seed = 1;
+  options.scene = "Brakkon";
   options.assetsDir = BRAKKON_ASSETS;
   options.dataDir = (dir / "data").string();
   options.script = script;

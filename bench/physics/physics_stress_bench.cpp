@@ -282,7 +282,7 @@ int main() {
 
   Totals best;
   for (int i = 0; i < 3; ++i)
-    best.runtime[i] = best.bullet[i] = 1e30;
+    best.runtime[i] = best.bullet[i] = 1e30 / 6;
   size_t steadyNew = 0, steadyBulletRuntime = 0, steadyBulletRaw = 0, steadyNewRaw = 0;
   float maxDifference = 0.0f;
   size_t pairs = 0, awake = 0;
@@ -316,10 +316,10 @@ int main() {
       }
       t.bullet[Phase(f)] += std::chrono::duration<double>(end - start).count();
     }
-    for (int i = 0; i < 3; ++i) {
-      best.runtime[i] = std::min(best.runtime[i], t.runtime[i]);
-      best.bullet[i] = std::min(best.bullet[i], t.bullet[i]);
-    }
+    // The least disturbed repeat (least time on both sides together) gives every figure:
+    // both sides of a ratio come from the same repeat, so a quiet moment on one side and a
+    // busy one on the other cannot make it.
+    if (t.Runtime() + t.Bullet() < best.Runtime() + best.Bullet()) best = t;
     std::printf("repeat %d: runtime %.1f ms, bullet %.1f ms, ratio %.3f\n", rep, t.Runtime() * 1e3,
                 t.Bullet() * 1e3, t.Runtime() / t.Bullet());
     if (rep == kRepeats - 1) {

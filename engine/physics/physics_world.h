@@ -111,6 +111,20 @@ struct RayHit {
   float distance = 0.0f;
 };
 
+/// Colliders gathered around a box for segment casts inside it (GatherNearby); reused from
+/// call to call so that gathering allocates nothing once it has grown.
+struct NearbyObjects {
+  struct Entry {
+    const void* object = nullptr;  ///< the Bullet object
+    Vec3 lo, hi;                   ///< its broadphase bounds
+  };
+  std::vector<Entry> entries;
+  Vec3 lo, hi;  ///< the gathered box
+  LayerMask mask = 0;
+  bool includeTriggers = false;
+  bool gathered = false;
+};
+
 /// One contact point of a touching pair, as seen from the pair's collider `a`.
 struct ContactData {
   Vec3 pointOnA;     ///< on a's surface
@@ -267,6 +281,16 @@ class PhysicsWorld {
   /// were written (at most out.size()).
   size_t OverlapSphere(const Vec3& centre, float radius, LayerMask mask, bool includeTriggers,
                        std::span<ColliderHandle> out) const;
+
+  /// Gathers once the colliders whose bounds meet the box [lo, hi] on `mask`'s layers, so
+  /// that many short segment casts inside the box (a particle system's step) test only them
+  /// instead of walking the whole world each time. Valid until the world next changes.
+  void GatherNearby(const Vec3& lo, const Vec3& hi, LayerMask mask, bool includeTriggers,
+                    NearbyObjects& out) const;
+  /// Nearest hit on the segment from `from` to `to` among `nearby`'s colliders (distance in
+  /// metres from `from`). A segment that leaves the gathered box is cast against the world.
+  bool SegmentCast(const NearbyObjects& nearby, const Vec3& from, const Vec3& to,
+                   RayHit& hit) const;
 
   // ---- Taking many objects out at once ----
 

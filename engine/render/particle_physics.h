@@ -25,6 +25,15 @@ class ParticlePhysics {
   /// `to` (triggers left out). Called from particle systems' per-frame step.
   virtual bool SegmentCast(const Vec3& from, const Vec3& to, uint32_t layerMask,
                            ParticleHit& hit) = 0;
+  /// A system is about to cast segments that all lie inside the box [lo, hi] on the layers
+  /// of `layerMask`: the physics side may gather what is there once for all of them. Casts
+  /// until EndSegmentCasts must still answer right for any segment.
+  virtual void BeginSegmentCasts(const Vec3& lo, const Vec3& hi, uint32_t layerMask) {
+    (void)lo;
+    (void)hi;
+    (void)layerMask;
+  }
+  virtual void EndSegmentCasts() {}
   /// Gravity (m/s²) that gravityModifier scales.
   virtual Vec3 Gravity() const = 0;
 };

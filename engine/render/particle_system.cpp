@@ -17,6 +17,40 @@ ParticlePhysics*& PhysicsSlot() {
   return physics;
 }
 
+// Weak references to an object's components, taken before callbacks that may add, remove
+// or destroy components; held in place for the usual handful, so taking them allocates
+// nothing.
+class ComponentRefs {
+ public:
+  explicit ComponentRefs(SceneObject& object) {
+    for (const auto& c : object.Components()) {
+      if (_count < _inline.size())
+        _inline[_count++] = Ref<Component>(c.get());
+      else
+        _more.emplace_back(c.get());
+    }
+  }
+  struct Iterator {
+    const ComponentRefs* refs;
+    size_t i;
+    const Ref<Component>& operator*() const {
+      return i < refs->_count ? refs->_inline[i] : refs->_more[i - refs->_count];
+    }
+    Iterator& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(const Iterator& o) const { return i != o.i; }
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, _count + _more.size()}; }
+
+ private:
+  std::array<Ref<Component>, 12> _inline {};
+  size_t _count = 0;
+  std::vector<Ref<Component>> _more;
+};
+
 Color Multiply(const Color& a, const Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -53,6 +87,8 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Update() {
+  // An idle system costs nothing, not even the frame timer's clock reads.
+  if (_state == State::Stopped && _particles.empty()) return;
   TimedSection timed(FrameSection::Particles);
   Simulate(GetEngine().GetClock().DeltaTime());
 }
@@ -134,6 +170,9 @@ float ParticleSystem::Draw(const FloatRange& r) {
 
 void ParticleSystem::Emit(int count) {
   if (!_seeded) Awake();
+  // Room for the most this system may hold, once, instead of growing while it plays.
+  const size_t most = static_cast<size_t>(std::clamp(maxParticles, 0, 4096));
+  if (count > 0 && _particles.capacity() < most) _particles.reserve(most);
   for (int i = 0; i < count; ++i)
     EmitOne();
 }
@@ -229,7 +268,18 @@ void ParticleSystem::Simulate(float dt) {
 
   ParticlePhysics* physics = PhysicsSlot();
   const Vec3 gravity = (physics ? physics->Gravity() : Vec3{0.0f, -9.81f, 0.0f}) * gravityModifier;
-  const bool collide = collisionEnabled && physics;
+  const bool collide = collisionEnabled && physics && !_particles.empty();
+  if (collide) {
+    // Every segment of this step lies in the box around the particles' start and end
+    // points: the physics side gathers what is there once instead of once a particle.
+    Vec3 lo = _particles[0].position, hi = lo;
+    for (const Particle& p : _particles) {
+      const Vec3 next = p.position + (p.velocity + gravity * dt) * dt;
+      lo = Vec3::Min(lo, Vec3::Min(p.position, next));
+      hi = Vec3::Max(hi, Vec3::Max(p.position, next));
+    }
+    physics->BeginSegmentCasts(lo, hi, collidesWith);
+  }
   for (Particle& p : _particles) {
     p.velocity += gravity * dt;
     const Vec3 next = p.position + p.velocity * dt;
@@ -253,6 +303,7 @@ void ParticleSystem::Simulate(float dt) {
     }
     p.age += dt;
   }
+  if (collide) physics->EndSegmentCasts();
   std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
   // Callbacks may stop, clear or destroy this system: nothing below touches the particles.
@@ -263,30 +314,29 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::ReportCollisions() {
-  // The buffers are kept, so an effect that strikes every frame (a held beam's sparks)
-  // allocates nothing once warm. Objects struck from inside a callback wait in _struck for
-  // the next report.
-  _reporting.swap(_struck);
-  _listeners.clear();
-  for (const auto& c : GetSceneObject().Components())
-    _listeners.emplace_back(c.get());
-  for (const Ref<SceneObject>& other : _reporting) {
-    for (const Ref<Component>& listener : _listeners) {
+  // The reported list is taken out first (callbacks may strike again or destroy this
+  // system); its storage comes back for the next frame, so reporting allocates nothing.
+  const Ref<ParticleSystem> self(this);
+  std::vector<Ref<SceneObject>> struck = std::move(_spareStruck);
+  struck.clear();
+  struck.swap(_struck);
+  const ComponentRefs listeners(GetSceneObject());
+  for (const Ref<SceneObject>& other : struck) {
+    for (const Ref<Component>& listener : listeners) {
       SceneObject* o = other.Get();
       Component* c = listener.Get();
       if (o && c && c->IsActiveAndEnabled()) c->OnParticleCollision(*o);
     }
   }
-  _reporting.clear();
+  struck.clear();
+  if (ParticleSystem* me = self.Get()) me->_spareStruck = std::move(struck);
 }
 
 void ParticleSystem::BecomeStopped() {
   _state = State::Stopped;
   _emitting = false;
   const Ref<ParticleSystem> self(this);
-  std::vector<Ref<Component>> listeners;
-  for (const auto& c : GetSceneObject().Components())
-    listeners.emplace_back(c.get());
+  const ComponentRefs listeners(GetSceneObject());
   for (const Ref<Component>& listener : listeners)
     if (Component* c = listener.Get(); c && c->IsActiveAndEnabled()) c->OnParticleSystemStopped();
   ParticleSystem* me = self.Get();

@@ -204,9 +204,8 @@ class ParticleSystem final : public Renderer {
   float _emitDebt = 0.0f;
   std::vector<int> _burstCyclesDone;
   std::vector<Particle> _particles;
-  std::vector<Ref<SceneObject>> _struck;     // objects hit this frame, once each
-  std::vector<Ref<SceneObject>> _reporting;  // the ones being reported (kept for reuse)
-  std::vector<Ref<Component>> _listeners;    // who hears of them (kept for reuse)
+  std::vector<Ref<SceneObject>> _struck;       // objects hit this frame, once each
+  std::vector<Ref<SceneObject>> _spareStruck;  // the last report's storage, kept for reuse
   std::minstd_rand _random;
   bool _seeded = false;
 };

@@ -1,0 +1,37 @@
+#include "engine/physics/region_segment_casts.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+
+void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask) {
+  _nearby.entries.clear();
+  _nearby.gathered = false;
+  PhysicsSystem* s = PhysicsSystem::Current();
+  if (!s) return;
+  s->FlushPending();  // colliders enabled this frame take part
+  s->World().GatherNearby(lo, hi, layerMask, false, _nearby);
+}
+
+bool RegionSegmentCasts::Cast(const Vec3& from, const Vec3& to, RaycastHit& hit) const {
+  hit = RaycastHit{};
+  PhysicsSystem* s = PhysicsSystem::Current();
+  if (!s || !_nearby.gathered) return false;
+  physics::RayHit h;
+  if (!s->World().SegmentCast(_nearby, from, to, h)) return false;
+  hit.point = h.point;
+  hit.normal = h.normal;
+  hit.distance = h.distance;
+  hit.collider = static_cast<Collider*>(s->World().UserOf(h.collider));
+  hit.rigidbody = static_cast<RigidBody*>(s->World().UserOf(h.body));
+  return !hit.Empty();
+}
+
+void RegionSegmentCasts::Forget() {
+  _nearby.entries.clear();
+  _nearby.gathered = false;
+}
+
+}  // namespace engine
