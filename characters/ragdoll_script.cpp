@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigid_body.h"
 #include "platform/ragdoll_getup/ragdoll_get_up.h"
+#include "world/room_controller.h"
 
 namespace Brakkon {
 
@@ -19,6 +20,9 @@ void RagdollScript::Start() {
 
 void RagdollScript::Update() {
   if (!GetEngine().GetInput().GetKeyDown(engine::Key::Space)) return;
+  // In the room scene the space key is slow motion's, and a dummy falling with it would
+  // look like the slow motion's doing.
+  if (RoomController::instance) return;
   if (platform::RagdollGetUp* getUp = _getUp.Get()) getUp->SetRagdolled(getUp->IsAnimated());
 }
 

@@ -17,6 +17,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "services/audio_controller.h"
+#include "world/gravity_controller.h"
 #include "world/room_controller.h"
 
 namespace Brakkon {
@@ -44,14 +45,10 @@ void RigidGlass::Start() {
   if (colours.size() != vertices.size()) colours.assign(vertices.size(), engine::Color::Black());
 }
 
-void RigidGlass::CloseRoom() {
-  if (!_resetSubscription.Empty()) {
-    RoomController::onResetRoomE.Unsubscribe(_resetSubscription);
-    _resetSubscription = {};
-  }
-  if (!overwriteGravity) return;
-  overwriteGravity = false;
-  engine::Physics::SetGravity(_gravityBeforeSpace);
+bool RigidGlass::RoomOpenToSpace() {
+  if (const GravityController* gravity = GravityController::Find())
+    return gravity->overwriteGravity;
+  return RoomController::OxygenRemoved;
 }
 
 void RigidGlass::GlassHit(const engine::Vec3& position, float damage) {
@@ -105,7 +102,7 @@ void RigidGlass::ShatterGlass() {
   engine::EventLog::Write("rigid_glass_shattered",
                           {{"position", transform.GetPosition()}, {"space", IsSpaceGlass}});
 
-  if (!IsSpaceGlass || overwriteGravity) {
+  if (!IsSpaceGlass || RoomOpenToSpace()) {
     std::vector<engine::FixedJoint*> joints;
     pane.GetComponents(joints);
     for (engine::FixedJoint* joint : joints)
@@ -119,13 +116,12 @@ void RigidGlass::ShatterGlass() {
   if (AudioController* audio = AudioController::Controller.Get()) audio->OpenSpaceSound();
   RoomController::OxygenRemoved = true;
   if (engine::RigidBody* body = GetComponent<engine::RigidBody>()) GetEngine().Destroy(body);
-  // Stands in for the gravity controller's zero modifier and overwriteGravity until that
-  // controller exists: gravity is switched off here and given back on the room reset.
-  _gravityBeforeSpace = engine::Physics::GetGravity();
-  engine::Physics::SetGravity(engine::Vec3::Zero());
-  overwriteGravity = true;
-  if (_resetSubscription.Empty())
-    _resetSubscription = RoomController::onResetRoomE.Subscribe([] { CloseRoom(); });
+  // Weightless until the next reset, whatever the gravity panel asks; the controller is the
+  // one writer of gravity, and a scene without one keeps its gravity.
+  if (GravityController* gravity = GravityController::Find()) {
+    gravity->SetYGravityModfier(0);
+    gravity->overwriteGravity = true;
+  }
   StartRoutine(PullObjects());
   if (auto* renderer = GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(false);
   std::vector<engine::Collider*> colliders;

@@ -2,7 +2,8 @@
 // Thick glass with hit points whose cracks are painted into the red channel of its vertex
 // colours (the "Brakkon/Cracks" shader shows them). Once its hit points drop below 0 it
 // shatters. The space variant looks out into space: the first space pane to break opens
-// the room, switches gravity off and sucks the room's contents out through the hole.
+// the room, has the scene's GravityController switch gravity off and lock it there until
+// the next reset, and sucks the room's contents out through the hole.
 
 #include <array>
 #include <vector>
@@ -31,11 +32,6 @@ class RigidGlass : public engine::Component {
   static constexpr int RigidGlassLayer = 20;
   /// The one buffer of the suction's overlap query.
   static inline std::array<engine::Collider*, 100> rbColliders{};
-
-  /// Gravity is locked at zero because a space pane has opened the room; cleared by a room
-  /// reset. Until the gravity controller exists this flag and engine::Physics's gravity
-  /// stand in for its overwriteGravity and its gravity modifier.
-  static inline bool overwriteGravity = false;
 
   /// Ordinary glass: an effect template copied at the break. Space glass: an effect child
   /// of the pane, detached and played at the break.
@@ -76,9 +72,9 @@ class RigidGlass : public engine::Component {
   void SuckObjects();
   /// Suction steps run so far.
   int SuctionSteps() const { return _suctionSteps; }
-  /// What a room reset does once the room was opened: gravity back to what it was before
-  /// and overwriteGravity cleared. Does nothing while the room is closed.
-  static void CloseRoom();
+  /// Whether a space pane has opened the room: the gravity controller's lock, or without a
+  /// controller in the scene RoomController::OxygenRemoved. Both are cleared by a reset.
+  static bool RoomOpenToSpace();
 
   void Start() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
@@ -86,10 +82,6 @@ class RigidGlass : public engine::Component {
  private:
   static void ShakeCamera(float magnitude);
 
-  static inline engine::Vec3 _gravityBeforeSpace;
-  // Held while the room is open, so that the reset finds a listener even when no pane is
-  // left to hear it.
-  static inline engine::Subscription _resetSubscription;
   int _suctionSteps = 0;
 };
 

@@ -67,7 +67,11 @@ void LocalisationController::Awake() {
   if (!GetTransform().GetParent()) GetEngine().DontDestroyOnLoad(GetSceneObject());
   engine::SettingsStore& settings = engine::SettingsStore::Default();
   if (startLanguage) {
-    SetLocalisation(*startLanguage);
+    // Where the run starts only: the player's choice later in the run is what the next
+    // scene's controller must find.
+    const LANGUAGE start = *startLanguage;
+    startLanguage.reset();
+    SetLocalisation(start);
   } else if (settings.HasKey(kSettingKey)) {
     const std::string stored = settings.GetString(kSettingKey);
     if (auto language = LanguageNamed(stored)) {

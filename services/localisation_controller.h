@@ -66,7 +66,8 @@ class LocalisationController : public engine::Component {
  public:
   static inline engine::Ref<LocalisationController> instance;
   static inline engine::Event<> onLanguageChangedE;
-  /// A language to start with instead of the stored one (the command line's --language).
+  /// A language to start with instead of the stored one (the command line's --language);
+  /// taken by the first controller, so a later scene keeps the language chosen since.
   static inline std::optional<LANGUAGE> startLanguage;
   static constexpr LANGUAGE DEFAULT_LANGUAGE = LANGUAGE::English;
 

@@ -8,6 +8,7 @@
 #include "ui/menu_controller.h"
 #include "ui/tweens.h"
 #include "ui/ui_buttons.h"
+#include "ui/ui_gravity.h"
 #include "ui/ui_weapon_buttons.h"
 #include "weapons/drone.h"
 #include "weapons/weapon.h"
@@ -65,6 +66,9 @@ void GameUI::SetUIIndex(int index) {
     if (windows[i] && windows[i]->IsOpen() && i != index) windows[i]->TriggerTransition(true);
   if (index > 0 && index <= 2 && windows[index] && !windows[index]->IsOpen())
     windows[index]->TriggerTransition(false);
+  UIGravity* gravity = _gravityPanel.Get();
+  if (index != kNoWindow && gravity && gravity->GetSceneObject().IsActiveSelf() && _gravityButton)
+    gravity->ToggleButton(*_gravityButton);
   _uiIndex = index;
   if (auto* animator = GetComponent<engine::Animator>()) animator->SetInteger("UIIndex", index);
   engine::EventLog::Write("hud_window", {{"index", index}});
@@ -117,6 +121,14 @@ void GameUI::OnButtonClickSlowTime() {
   const bool slowed = GetEngine().GetClock().TimeScale() != 1.0f;
   onSlowTimeE.Raise(!slowed);
   Colour(_slowmoButton, slowed ? _unselectedColour : _selectedColour);
+}
+
+void GameUI::OnButtonClickGravity() {
+  UIGravity* gravity = _gravityPanel.Get();
+  engine::Image* button = _gravityButton.Get();
+  if (!gravity || !button) return;
+  if (!gravity->GetSceneObject().IsActiveSelf() && _uiIndex != kNoWindow) CloseUIWindow();
+  gravity->ToggleButton(*button);
 }
 
 void GameUI::OnButtonClickLoadMenu() {

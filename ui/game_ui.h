@@ -20,6 +20,8 @@ class WindowTween;
 
 namespace Brakkon {
 
+class UIGravity;
+
 class GameUI : public engine::Component {
   BRAKKON_COMPONENT(GameUI)
 
@@ -48,6 +50,10 @@ class GameUI : public engine::Component {
   engine::Ref<Tweening::WindowTween> _menuWindow, _roomWindow;
   /// The arcade window the broken arcade cabinet pops up.
   engine::Ref<Tweening::WindowTween> raptorUITween;
+  /// The gravity panel and its toolbar button. The panel and the windows share the screen's
+  /// middle, so one of them is open at a time.
+  engine::Ref<UIGravity> _gravityPanel;
+  engine::Ref<engine::Image> _gravityButton;
   bool _firstLoad = true;
 
   /// The open window ("UIIndex").
@@ -61,6 +67,8 @@ class GameUI : public engine::Component {
   void OnButtonClickCloseRoom();
   void EnableDetonation();
   void OnButtonClickSlowTime();
+  /// The gravity toolbar button: opens or closes the gravity panel, closing an open window.
+  void OnButtonClickGravity();
   void OnButtonClickLoadMenu();
   void ShowMoveForwardAndBackwardsControls(bool show);
   void ToggleControls();

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
@@ -33,7 +34,15 @@ namespace Brakkon {
 namespace {
 
 using ui::Place;
-constexpr float kSafeMargin = 60;
+/// The side margin, in canvas units: enough for rounded corners on a 16:9 screen, and for
+/// the camera notch or punch hole on the long side of a 19.5:9 phone held sideways (its safe
+/// area leaves about 5 % of the width).
+float SafeMargin() {
+  const float w = static_cast<float>(engine::Screen::Width());
+  const float h = static_cast<float>(engine::Screen::Height());
+  const float aspect = h > 0 ? w / h : 16.0f / 9.0f;
+  return aspect > 2.0f ? 0.05f * 1080.0f * aspect : 60.0f;
+}
 constexpr float kButton = 116;
 constexpr float kGap = 14;
 
@@ -57,11 +66,12 @@ engine::Image* BaseOf(engine::Button* button) {
 
 void GameUI::Build() {
   _built = true;
+  const float safeMargin = SafeMargin();
   engine::SceneObject& root = *ui::MakeCanvas(&GetSceneObject(), 10);
 
   // ---- Left: weapon groups and their panels ----
   engine::SceneObject* left = ui::MakeElement(
-      root, "Left Panel", {{0, 0.5f}, {0, 0.5f}, {kSafeMargin, 0}, {900, 5 * (kButton + kGap)}});
+      root, "Left Panel", {{0, 0.5f}, {0, 0.5f}, {safeMargin, 0}, {900, 5 * (kButton + kGap)}});
   _leftPanel = left;
   auto* leftGroup = left->AddComponent<engine::CanvasGroup>();
   auto* panels = left->AddComponent<UIWeaponsPanel>();
@@ -113,7 +123,7 @@ void GameUI::Build() {
 
   // ---- Right: the toolbar ----
   engine::SceneObject* right = ui::MakeElement(
-      root, "Right Panel", {{1, 1}, {1, 1}, {-kSafeMargin, -30}, {kButton, 8 * (kButton + kGap)}});
+      root, "Right Panel", {{1, 1}, {1, 1}, {-safeMargin, -30}, {kButton, 8 * (kButton + kGap)}});
   _rightPanel = right;
   auto* rightGroup = right->AddComponent<engine::CanvasGroup>();
   struct Tool {
@@ -141,8 +151,8 @@ void GameUI::Build() {
     toolButtons[i]->GetSceneObject().AddComponent<::UIButton>();
 
   // The hide button stays usable while the rest is hidden.
-  engine::SceneObject* hideHolder = ui::MakeElement(
-      root, "Hide Holder", {{1, 0}, {1, 0}, {-kSafeMargin, 30}, {kButton, kButton}});
+  engine::SceneObject* hideHolder =
+      ui::MakeElement(root, "Hide Holder", {{1, 0}, {1, 0}, {-safeMargin, 30}, {kButton, kButton}});
   auto* hideGroup = hideHolder->AddComponent<engine::CanvasGroup>();
   engine::Button* hide = ToolButton(*hideHolder, "HideHud", 0, "Minus", "HideHud");
   auto* hideElements = GetSceneObject().AddComponent<Quillmoor::UI::UIHideElements>();
@@ -170,7 +180,7 @@ void GameUI::Build() {
   reload->mask = fill;
   reloadBack->GetSceneObject().SetActive(false);
   engine::Button* detonate = ui::MakeButton(
-      root, "Detonate", {{1, 0}, {1, 0}, {-kSafeMargin - kButton - 40, 30}, {260, kButton}},
+      root, "Detonate", {{1, 0}, {1, 0}, {-safeMargin - kButton - 40, 30}, {260, kButton}},
       "Detonate", ui::kAccentColour, 30);
   ui::Localise(detonate->GetSceneObject(), "Detonate");
   detonate->GetSceneObject().AddComponent<UIButtonDetonate>();
@@ -180,7 +190,7 @@ void GameUI::Build() {
   // ---- Gravity panel: a button per multiplier and a slider ----
   engine::Image* gravityPanel = ui::MakePanel(
       root, "Gravity Panel",
-      {{1, 1}, {1, 1}, {-kSafeMargin - kButton - 30, -30 - 4 * (kButton + kGap)}, {760, 260}});
+      {{1, 1}, {1, 1}, {-safeMargin - kButton - 30, -30 - 4 * (kButton + kGap)}, {760, 260}});
   auto* uiGravity = gravityPanel->GetSceneObject().AddComponent<UIGravity>();
   const float multipliers[] = {-1, 0, 0.5f, 1, 2};
   const char* labels[] = {"-1", "0", "0.5", "1", "2"};
@@ -216,9 +226,9 @@ void GameUI::Build() {
   sliderGravity->slider = slider;
   sliderGravity->textValue = ui::MakeText(gravityPanel->GetSceneObject(), "Gravity Value",
                                           {{1, 0}, {1, 0}, {-20, 30}, {140, 60}}, "1", 34);
-  engine::Image* gravityToolbar = BaseOf(toolButtons[4]);
-  toolButtons[4]->onClick.Subscribe(
-      [uiGravity, gravityToolbar] { uiGravity->ToggleButton(*gravityToolbar); });
+  _gravityPanel = uiGravity;
+  _gravityButton = BaseOf(toolButtons[4]);
+  toolButtons[4]->onClick.Subscribe(this, &GameUI::OnButtonClickGravity);
   toolButtons[4]->GetSceneObject().AddComponent<::UIButton>();
   gravityPanel->GetSceneObject().SetActive(false);
 
@@ -236,8 +246,8 @@ void GameUI::Build() {
                     engine::Sprites::Find("Crosshair"))
            ->GetSceneObject();
   engine::Image* pad =
-      ui::MakePanel(*controls, "Stick",
-                    {{0, 0}, {0.5f, 0.5f}, {kSafeMargin + 200, 230}, {320, 320}}, {1, 1, 1, 0.18f});
+      ui::MakePanel(*controls, "Stick", {{0, 0}, {0.5f, 0.5f}, {safeMargin + 200, 230}, {320, 320}},
+                    {1, 1, 1, 0.18f});
   pad->sprite = engine::Sprites::Find("Circle");
   pad->type = engine::Image::Type::Simple;
   engine::Image* knob =
@@ -246,7 +256,7 @@ void GameUI::Build() {
   auto* stick = pad->GetSceneObject().AddComponent<Joystick>();
   stick->knob = &knob->GetTransform();
   engine::SceneObject* speed = ui::MakeElement(
-      *controls, "Drone Speed", {{1, 0}, {1, 0}, {-kSafeMargin - 160, 160}, {320, 420}});
+      *controls, "Drone Speed", {{1, 0}, {1, 0}, {-safeMargin - 160, 160}, {320, 420}});
   _uiControlSpeed = speed;
   ui::MakePanel(*speed, "Swipe Pad", {{0, 0}, {0, 0}, {0, 0}, {200, 420}}, {1, 1, 1, 0.15f});
   for (int i = 0; i < 2; ++i) {
@@ -261,7 +271,7 @@ void GameUI::Build() {
   for (int i = 0; i < 2; ++i) {
     engine::Button* b = ui::MakeButton(
         *controls, i == 0 ? "DroneForward" : "DroneBack",
-        {{1, 0}, {1, 0}, {-kSafeMargin - 520, 300.0f - i * 140}, {kButton, kButton}});
+        {{1, 0}, {1, 0}, {-safeMargin - 520, 300.0f - i * 140}, {kButton, kButton}});
     ui::MakeIcon(b->GetSceneObject(), "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60}},
                  engine::Sprites::Find(i == 0 ? "ArrowUp" : "ArrowDown"));
     (i == 0 ? _moveForward : _moveBackwards) = &b->GetSceneObject();
@@ -275,7 +285,7 @@ void GameUI::Build() {
                engine::Sprites::Find("Crosshair"));
   fire->GetSceneObject().AddComponent<JoystickShoot>();
   engine::Button* leave = ui::MakeButton(*controls, "ControlsExit",
-                                         {{1, 1}, {1, 1}, {-kSafeMargin, -30}, {kButton, kButton}});
+                                         {{1, 1}, {1, 1}, {-safeMargin, -30}, {kButton, kButton}});
   ui::MakeIcon(leave->GetSceneObject(), "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56}},
                engine::Sprites::Find("Cross"));
   leave->GetSceneObject().AddComponent<UIButtonControl>()->_uiBase = BaseOf(leave);

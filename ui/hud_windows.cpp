@@ -1,5 +1,8 @@
 #include "ui/hud_windows.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/content/resources.h"
@@ -140,8 +143,6 @@ Tweening::WindowTween* MakeSettingsWindow(engine::SceneObject& parent, bool with
 }
 
 Tweening::WindowTween* MakeRoomWindow(engine::SceneObject& parent) {
-  Tweening::WindowTween* window = MakeWindow(parent, "Room Window", {1000, 560}, "Rooms");
-  engine::SceneObject& contents = *window->GetSceneObject().Find("Contents");
   std::optional<std::string> text;
   if (engine::Resources::Exists()) text = engine::Resources::Get().LoadText("UI/Rooms");
   nlohmann::json rooms =
@@ -150,8 +151,12 @@ Tweening::WindowTween* MakeRoomWindow(engine::SceneObject& parent) {
     engine::Log::Error("UI/Rooms: expected an array of {\"name\", \"key\", \"ResourcesLocation\"}");
     rooms = nlohmann::json::array();
   }
-  int i = 0;
-  for (const auto& room : rooms) {
+  struct Entry {
+    std::string name, key, location;
+  };
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    const nlohmann::json& room = rooms[i];
     if (!room.is_object() || !room.value("name", nlohmann::json()).is_string() ||
         !room.value("ResourcesLocation", nlohmann::json()).is_string()) {
       engine::Log::Error("UI/Rooms: room " + std::to_string(i) +
@@ -159,12 +164,25 @@ Tweening::WindowTween* MakeRoomWindow(engine::SceneObject& parent) {
       continue;
     }
     const std::string name = room["name"];
-    engine::Button* b = MakeButton(
-        contents, name, {{0.5f, 1}, {0.5f, 1}, {0, -130.0f - i * 120.0f}, {800, 100}}, name);
-    Localise(b->GetSceneObject(), room.value("key", name));
-    b->GetSceneObject().AddComponent<UIRoomButton>()->Room.ResourcesLocation =
-        room["ResourcesLocation"];
-    ++i;
+    const nlohmann::json key = room.value("key", nlohmann::json(name));
+    entries.push_back({name, key.is_string() ? key.get<std::string>() : name,
+                       room["ResourcesLocation"].get<std::string>()});
+  }
+
+  // Two columns; the window grows a row at a time, so a new room is one line of UI/Rooms.
+  constexpr float kRow = 120, kTop = 130, kColumnWidth = 440;
+  const int rows = static_cast<int>((entries.size() + 1) / 2);
+  const float height = std::max(560.0f, kTop + rows * kRow + 60);
+  Tweening::WindowTween* window = MakeWindow(parent, "Room Window", {1000, height}, "Rooms");
+  engine::SceneObject& contents = *window->GetSceneObject().Find("Contents");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const float x = (i % 2 == 0 ? -0.5f : 0.5f) * (kColumnWidth + 20);
+    const float y = -kTop - static_cast<float>(i / 2) * kRow;
+    engine::Button* b =
+        MakeButton(contents, entries[i].name, {{0.5f, 1}, {0.5f, 1}, {x, y}, {kColumnWidth, 100}},
+                   entries[i].name);
+    Localise(b->GetSceneObject(), entries[i].key);
+    b->GetSceneObject().AddComponent<UIRoomButton>()->Room.ResourcesLocation = entries[i].location;
   }
   FinishWindow(*window);
   return window;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
 struct Event {
@@ -21,13 +23,7 @@ struct Event {
   bool Has(const std::string& text) const { return line.find(text) != std::string::npos; }
 };
 
-std::string TestFile(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : test)
-    if (c == '/') c = '_';
-  return ::testing::TempDir() + "/" + test + "_" + name;
-}
+using Brakkon::test::TestFile;
 
 std::string Field(const std::string& line, const std::string& key) {
   const std::string k = "\"" + key + "\":";
@@ -47,8 +43,9 @@ std::vector<Event> RunRoom(const std::string& steps, int seed = 1, bool errorsAl
   const std::string out = TestFile("output.txt");
   const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
                               BRAKKON_PROGRAM + " --headless --seed " + std::to_string(seed) +
-                              " --scene Brakkon --script " + script + " --log-events " + log +
-                              " > " + out + " 2>&1";
+                              " --scene Brakkon --data-dir " + Brakkon::test::FreshDataFolder() +
+                              " --script " + script + " --log-events " + log + " > " + out +
+                              " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream output(out);
   std::stringstream text;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
 struct ProgramRun {
@@ -16,19 +18,13 @@ struct ProgramRun {
   std::string output;
 };
 
-// Files of one test carry its name: CTest runs the tests of this file side by side.
-std::string TestFile(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : test)
-    if (c == '/') c = '_';
-  return ::testing::TempDir() + "/" + test + "_" + name;
-}
+using Brakkon::test::TestFile;
 
 ProgramRun RunProgram(const std::string& arguments) {
   const std::string out = TestFile("output.txt");
   const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
-                              BRAKKON_PROGRAM + " " + arguments + " > " + out + " 2>&1";
+                              BRAKKON_PROGRAM + " --data-dir " + Brakkon::test::FreshDataFolder() +
+                              " " + arguments + " > " + out + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(out);
   std::stringstream text;

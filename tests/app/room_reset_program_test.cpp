@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
-std::string TestFile(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : test)
-    if (c == '/') c = '_';
-  return ::testing::TempDir() + "/" + test + "_" + name;
-}
+using Brakkon::test::TestFile;
 
 // Runs the room headless on `script` and returns its event log, one object a line.
 std::vector<nlohmann::json> RunScript(const std::string& script, const std::string& extra = "") {
@@ -27,7 +23,8 @@ std::vector<nlohmann::json> RunScript(const std::string& script, const std::stri
   const std::string out = TestFile("output.txt");
   std::ofstream(scriptFile) << script;
   const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
-                              BRAKKON_PROGRAM + " --headless --seed 1 --scene Brakkon --script " + scriptFile +
+                              BRAKKON_PROGRAM + " --headless --seed 1 --scene Brakkon --data-dir " +
+                              Brakkon::test::FreshDataFolder() + " --script " + scriptFile +
                               " --log-events " + events + " " + extra + " > " + out + " 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;

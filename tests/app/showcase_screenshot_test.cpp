@@ -10,6 +10,7 @@
 
 #include <stb/stb_image.h>
 #include "tests/support/sanitizer_options.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ TEST(ShowcaseScreenshot, ShowsTheControlsAndTheTexts) {
   const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x720x24' env ") +
                               "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=" +
                               std::string(Brakkon::test::kDrawingSanitizerOptions) + " " +
-                              BRAKKON_PROGRAM + " --scene showcase --frames 5 --screenshot " +
-                              path + " > /dev/null 2>&1";
+                              BRAKKON_PROGRAM + " --data-dir " + Brakkon::test::FreshDataFolder() +
+                              " --scene showcase --frames 5 --screenshot " + path +
+                              " > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   Picture picture(path);
   ASSERT_TRUE(picture.Loaded());

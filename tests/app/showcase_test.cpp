@@ -14,6 +14,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/test_files.h"
 
 namespace Brakkon::app {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(ShowcaseTest, SoundButtonPlaysAnAudibleClick) {
   EXPECT_GT(rms, 0.005) << "the showcase's sound is silent";
 
   std::string error;
-  const std::string path = ::testing::TempDir() + "/showcase_click.wav";
+  const std::string path = Brakkon::test::TestFile("click.wav");
   EXPECT_TRUE(engine::WriteWavFile(path, mix.data(), static_cast<size_t>(frames), 2,
                                    audio->Device().SampleRate(), error))
       << error;

@@ -5,6 +5,7 @@
 #include "characters_fixture.h"
 #include "engine/core/random.h"
 #include "engine/physics/collision.h"
+#include "world/room_controller.h"
 
 namespace Brakkon::test {
 namespace {
@@ -165,6 +166,19 @@ TEST_F(CharactersTest, RagdollScriptTogglesTheBlenderWithTheSpaceKey) {
   press();
   EXPECT_FALSE(GetUp(*c).IsRagdolled());
   EXPECT_TRUE(StepUntil([&] { return GetUp(*c).IsAnimated(); }, 1));
+}
+
+TEST_F(CharactersTest, RagdollScriptLeavesTheSpaceKeyToTheRoomScene) {
+  Character* c = SpawnDummy();
+  ASSERT_NE(c, nullptr);
+  c->SetEnabled(false);
+  c->GetSceneObject().AddComponent<RagdollScript>();
+  world.Spawn("Room Controller")->AddComponent<RoomController>();
+  ASSERT_TRUE(RoomController::instance);
+  world.Step();
+  world->GetInput().QueueKey(engine::Key::Space, true);
+  world.Step();
+  EXPECT_FALSE(GetUp(*c).IsRagdolled());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/testing/test_world.h"
 #include "engine/ui/text.h"
 #include "services/localisation_controller.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using Quillmoor::LocalisationController;
 class LocalisationTest : public ::testing::Test {
  protected:
   LocalisationTest() {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "localisation_test";
+    const auto dir = std::filesystem::path(Brakkon::test::TestFile("data"));
     std::filesystem::remove_all(dir);
     engine::DataFolder::SetPath(dir.string());
     engine::SettingsStore::ResetDefault();
@@ -63,6 +64,23 @@ TEST_F(LocalisationTest, TheStoredLanguageIsLoadedByTheNextController) {
   world.Step();
   auto* next = world.Spawn("Localisation")->AddComponent<LocalisationController>();
   EXPECT_EQ(next->currentLanguage, LANGUAGE::Japanese);
+}
+
+// The command line's language is where the run starts; the player's choice after it is what
+// the next scene finds.
+TEST_F(LocalisationTest, TheStartLanguageGivesWayToThePlayersChoice) {
+  world->Destroy(controller->GetSceneObject());
+  world.Step();
+  LocalisationController::startLanguage = LANGUAGE::Japanese;
+  auto* first = world.Spawn("Localisation")->AddComponent<LocalisationController>();
+  EXPECT_EQ(first->currentLanguage, LANGUAGE::Japanese);
+  Quillmoor::UIButtonLocalisation::onLanguageSelectedE.Raise(LANGUAGE::English);
+  EXPECT_EQ(first->currentLanguage, LANGUAGE::English);
+  world->Destroy(first->GetSceneObject());
+  world.Step();
+  auto* next = world.Spawn("Localisation")->AddComponent<LocalisationController>();
+  EXPECT_EQ(next->currentLanguage, LANGUAGE::English);
+  EXPECT_FALSE(LocalisationController::startLanguage);
 }
 
 TEST(LanguageNamesTest, MatchExactly) {

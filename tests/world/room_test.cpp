@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "characters/character_types.h"
+#include "destruction/breakable.h"
 #include "destruction/destruction_types.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
@@ -31,6 +32,8 @@
 #include "services/poolable.h"
 #include "services/service_types.h"
 #include "tests/support/stand_in_weapon.h"
+#include "ui/game_ui.h"
+#include "ui/ui_gravity.h"
 #include "ui/ui_types.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
@@ -638,6 +641,94 @@ TEST_F(RoomSceneTest, ButtonsSelectTheWeaponsAndResetTheRoom) {
   EXPECT_EQ(RoomController::instance->SpawnedActiveRoom()->GetName(), "Default Room");
   EXPECT_EQ(RoomController::instance->ActiveRoomId, 1);
 }
+
+// The gravity panel and the HUD's windows share the middle of the screen: one at a time.
+TEST_F(RoomSceneTest, TheGravityPanelAndAWindowAreNeverOpenTogether) {
+  world.Step();
+  ASSERT_TRUE(GameUI::instance);
+  GameUI& hud = *GameUI::instance;
+  ASSERT_TRUE(hud._gravityPanel);
+  SceneObject& panel = hud._gravityPanel->GetSceneObject();
+  Press("Gravity");
+  EXPECT_TRUE(panel.IsActiveSelf());
+  Press("Rooms");
+  EXPECT_EQ(hud.UIIndex(), GameUI::kRoomWindow);
+  EXPECT_FALSE(panel.IsActiveSelf());
+  world.Simulate(1.0);
+  Press("Gravity");
+  EXPECT_TRUE(panel.IsActiveSelf());
+  EXPECT_EQ(hud.UIIndex(), GameUI::kNoWindow);
+  Press("Menu");
+  EXPECT_EQ(hud.UIIndex(), GameUI::kMenuWindow);
+  EXPECT_FALSE(panel.IsActiveSelf());
+}
+
+// Every room the room window offers: its button spawns it with its id and camera placement,
+// six walls and one boundary hold it, dummies stand in it and its bodies settle inside.
+struct OfferedRoom {
+  const char* button;
+  const char* name;
+  int32_t id;
+  int lights;  // breakable light fittings at least
+};
+
+class OfferedRoomTest : public RoomSceneTest, public ::testing::WithParamInterface<OfferedRoom> {};
+
+TEST_P(OfferedRoomTest, ItsButtonSpawnsItAndItSettlesInsideItsWalls) {
+  world.Step();
+  Press("Rooms");
+  world.Simulate(1.0);  // the window opens
+  Press(GetParam().button);
+  world.Step();
+  RoomController* controller = RoomController::instance.Get();
+  SceneObject* room = controller->SpawnedActiveRoom();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->GetName(), GetParam().name);
+  EXPECT_EQ(controller->ActiveRoomId, GetParam().id);
+  EXPECT_EQ(Room::Id(), GetParam().id);
+  const Room* placed = controller->GetActiveRoom();
+  const engine::Transform& rig = CameraController::instance->GetTransform();
+  EXPECT_NEAR((rig.GetPosition() - placed->CameraPositioning()).Length(), 0.0f, 1e-3f);
+
+  std::vector<engine::Collider*> colliders;
+  room->GetComponentsInChildren(colliders);
+  int walls = 0;
+  engine::Bounds inside;
+  bool haveBoundary = false;
+  for (engine::Collider* c : colliders) {
+    walls += c->GetSceneObject().CompareTag("StaticWall");
+    if (c->isTrigger && c->GetComponent<RoomBoundary>()) {
+      inside = c->GetBounds();
+      haveBoundary = true;
+    }
+  }
+  EXPECT_GE(walls, 6) << "floor, ceiling and four walls";
+  ASSERT_TRUE(haveBoundary);
+  int lights = 0;
+  std::vector<Breakable*> breakables;
+  room->GetComponentsInChildren(breakables);
+  for (Breakable* b : breakables)
+    lights += b->IsLight;
+  EXPECT_GE(lights, GetParam().lights);
+  EXPECT_GE(controller->roomCharacters.size(), 3u);
+
+  std::vector<engine::RigidBody*> bodies;
+  room->GetComponentsInChildren(bodies);
+  EXPECT_GE(bodies.size(), 20u);
+  world.Simulate(3.0);
+  for (engine::RigidBody* b : bodies) {
+    EXPECT_TRUE(b->useGravity) << b->GetSceneObject().GetName() << " left the room";
+    EXPECT_TRUE(inside.Contains(b->GetPosition()))
+        << b->GetSceneObject().GetName() << " is outside the walls";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, OfferedRoomTest,
+                         ::testing::Values(OfferedRoom{"Default", "Default Room", 1, 1},
+                                           OfferedRoom{"Bar", "Bar", Room::kBarRoomId, 5},
+                                           OfferedRoom{"GravityLab", "Gravity Lab",
+                                                       Room::kGravityRoomId, 1}),
+                         [](const auto& room) { return std::string(room.param.button); });
 
 }  // namespace
 }  // namespace Brakkon::test

@@ -13,18 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace Brakkon::test {
 
 using Events = std::vector<nlohmann::json>;
-
-// Files of one test carry its name: CTest runs the tests of a file side by side.
-inline std::string TestFile(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : test)
-    if (c == '/') c = '_';
-  return ::testing::TempDir() + "/" + test + "_" + name;
-}
 
 /// The room scene run on `steps`: the exit code and what the program printed.
 inline std::pair<int, std::string> RunRoomRaw(const std::string& name, int seed,
@@ -34,7 +27,8 @@ inline std::pair<int, std::string> RunRoomRaw(const std::string& name, int seed,
   const std::string out = TestFile(name + ".txt");
   const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
                               BRAKKON_PROGRAM + " --headless --seed " + std::to_string(seed) +
-                              " --scene Brakkon --script " + script + " > " + out + " 2>&1";
+                              " --scene Brakkon --data-dir " + FreshDataFolder() + " --script " +
+                              script + " > " + out + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream output(out);
   std::stringstream text;
@@ -51,8 +45,8 @@ inline Events RunRoom(const std::string& name, int seed, const std::string& step
   const std::string out = TestFile(name + ".txt");
   const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
                               BRAKKON_PROGRAM + " --headless --seed " + std::to_string(seed) +
-                              " --scene Brakkon --script " + script + " --log-events " + log +
-                              " > " + out + " 2>&1";
+                              " --scene Brakkon --data-dir " + FreshDataFolder() + " --script " +
+                              script + " --log-events " + log + " > " + out + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream output(out);
   std::stringstream text;

@@ -10,6 +10,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "glass_fixture.h"
+#include "world/gravity_controller.h"
 #include "world/room_controller.h"
 
 namespace Brakkon::test {
@@ -20,11 +21,13 @@ using engine::Vec3;
 
 class RigidGlassTest : public GlassTest {
  protected:
-  RigidGlassTest() { RoomController::OxygenRemoved = false; }
-  ~RigidGlassTest() override {
-    RigidGlass::CloseRoom();
+  RigidGlassTest() {
     RoomController::OxygenRemoved = false;
+    // The room scene's one writer of gravity, made once the starting gravity is in place.
+    engine::Physics::SetGravity({0, -9.81f, 0});
+    gravity = world.Spawn("Gravity Controller")->AddComponent<GravityController>();
   }
+  ~RigidGlassTest() override { RoomController::OxygenRemoved = false; }
 
   /// A pane at `position` whose mesh is a row of vertices at x = 0, 0.25, 0.5, 0.75, 1.
   RigidGlass* MakeGlass(Vec3 position, bool space = false) {
@@ -44,6 +47,8 @@ class RigidGlassTest : public GlassTest {
     world.Step();  // Start: the pane takes its mesh
     return glass;
   }
+
+  GravityController* gravity = nullptr;
 };
 
 // ---- Hit points -----------------------------------------------------------------------
@@ -176,8 +181,9 @@ TEST_F(RigidGlassTest, TheFirstSpacePaneOpensTheRoomAndSucksItEmpty) {
   glass->GlassHit({0, 2, 5}, 11);
   EXPECT_TRUE(glass->broken);
   EXPECT_TRUE(RoomController::OxygenRemoved);
-  EXPECT_TRUE(RigidGlass::overwriteGravity);
+  EXPECT_TRUE(gravity->overwriteGravity);
   EXPECT_EQ(engine::Physics::GetGravity(), Vec3::Zero());
+  EXPECT_EQ(GravityController::StaticGravity, 0);
   EXPECT_FALSE(glass->GetComponent<engine::MeshRenderer>()->IsEnabled());
   EXPECT_FALSE(glass->GetComponent<engine::BoxCollider>()->IsEnabled());
   EXPECT_EQ(effect->GetTransform().GetParent(), nullptr);
@@ -204,7 +210,7 @@ TEST_F(RigidGlassTest, TheFirstSpacePaneOpensTheRoomAndSucksItEmpty) {
 
   // A reset closes the room again.
   RoomController::onResetRoomE.Raise();
-  EXPECT_FALSE(RigidGlass::overwriteGravity);
+  EXPECT_FALSE(gravity->overwriteGravity);
   EXPECT_EQ(engine::Physics::GetGravity(), Vec3(0, -9.81f, 0));
 }
 
@@ -229,13 +235,50 @@ TEST_F(RigidGlassTest, ASecondSpacePaneIsSimplyDestroyed) {
   RigidGlass* first = MakeGlass({0, 2, 5}, true);
   RigidGlass* second = MakeGlass({2, 2, 5}, true);
   first->ShatterGlass();
-  ASSERT_TRUE(RigidGlass::overwriteGravity);
+  ASSERT_TRUE(gravity->overwriteGravity);
   engine::Ref<engine::SceneObject> pane(&second->GetSceneObject());
   second->ShatterGlass();
   EXPECT_TRUE(second->GetComponent<engine::MeshRenderer>()->IsEnabled());
   EXPECT_EQ(second->SuctionSteps(), 0);
   world.Step();
   EXPECT_FALSE(pane);
+}
+
+// The open room stays weightless whatever the gravity panel asks, until a reset; a scene
+// change (the controller going with its scene) gives the next scene its gravity back.
+TEST_F(RigidGlassTest, TheOpenRoomLocksGravityUntilAResetOrASceneChange) {
+  RigidGlass* glass = MakeGlass({0, 2, 5}, true);
+  glass->ShatterGlass();
+  gravity->SetYGravityModfier(-1);
+  EXPECT_EQ(engine::Physics::GetGravity(), Vec3::Zero());
+  EXPECT_TRUE(RigidGlass::RoomOpenToSpace());
+
+  gravity->ResetRoom();
+  EXPECT_FALSE(RigidGlass::RoomOpenToSpace());
+  gravity->SetYGravityModfier(-1);
+  EXPECT_EQ(engine::Physics::GetGravity(), Vec3(0, 9.81f, 0));
+
+  RigidGlass* second = MakeGlass({2, 2, 5}, true);
+  second->ShatterGlass();
+  ASSERT_EQ(engine::Physics::GetGravity(), Vec3::Zero());
+  world->Destroy(gravity->GetSceneObject());
+  world.Step();
+  EXPECT_EQ(engine::Physics::GetGravity(), Vec3(0, -9.81f, 0));
+  EXPECT_EQ(GravityController::StaticGravity, -9.81f);
+}
+
+// Without a gravity controller nothing writes gravity: the room opens, keeps its gravity, and
+// a second pane is still only broken.
+TEST_F(RigidGlassTest, WithoutAGravityControllerGravityStaysAsItIs) {
+  world->Destroy(gravity->GetSceneObject());
+  world.Step();
+  RigidGlass* first = MakeGlass({0, 2, 5}, true);
+  RigidGlass* second = MakeGlass({2, 2, 5}, true);
+  first->ShatterGlass();
+  EXPECT_TRUE(RoomController::OxygenRemoved);
+  EXPECT_EQ(engine::Physics::GetGravity(), Vec3(0, -9.81f, 0));
+  second->ShatterGlass();
+  EXPECT_EQ(second->SuctionSteps(), 0);
 }
 
 }  // namespace
