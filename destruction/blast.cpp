@@ -68,13 +68,16 @@ engine::Collider* Found(const StackTop& top, size_t i) {
 }  // namespace
 
 void BlastVoxelWalls(const engine::Vec3& centre, float radius, float strength) {
+  BlastVoxelWalls(centre, radius, radius, strength);
+}
+
+void BlastVoxelWalls(const engine::Vec3& centre, float reach, float brushSize, float strength) {
   const StackTop top;
-  const size_t count =
-      PushOverlaps(centre, radius, 1u << DeformableSurface::deformableSurfaceLayer);
+  const size_t count = PushOverlaps(centre, reach, 1u << DeformableSurface::deformableSurfaceLayer);
   for (size_t i = 0; i < count; ++i)
     if (engine::Collider* collider = Found(top, i))
       if (auto* wall = collider->GetSceneObject().GetComponent<VoxelWall>())
-        wall->RemoveTerrain(centre, radius, strength);
+        wall->RemoveTerrain(centre, brushSize, strength);
 }
 
 void BlastWalk(const engine::Vec3& centre, float radius, engine::LayerMask layerMask,

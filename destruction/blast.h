@@ -48,6 +48,9 @@ inline constexpr float kBlastVoxelStrength = 1.5f;
 /// Every voxel wall overlapping the sphere (`centre`, `radius` m) on the deformable layer
 /// loses its material inside the sphere, at `strength`.
 void BlastVoxelWalls(const engine::Vec3& centre, float radius, float strength);
+/// The same for walls found within `reach` of `centre`, each losing the material of a brush
+/// of `brushSize` there (a beam's or a blade's cut reaches a little past what it removes).
+void BlastVoxelWalls(const engine::Vec3& centre, float reach, float brushSize, float strength);
 
 /// One blast: BlastVoxelWalls at `voxelStrength` (skipped without one), then `rule` on each
 /// collider overlapping the sphere on the layers of `layerMask` that still exists when its

@@ -2,6 +2,7 @@
 
 #include "characters/character.h"
 #include "characters/character_component.h"
+#include "destruction/blast.h"
 #include "destruction/breakable.h"
 #include "destruction/breakable_surface.h"
 #include "destruction/deformable_surface.h"
@@ -36,7 +37,7 @@ void LaserImpact::Strike(engine::SceneObject& struck) {
   const engine::Vec3 nearer = p - engine::Vec3{0, 0, 1};
 
   if (struck.GetLayer() == DeformableSurface::deformableSurfaceLayer) {
-    CutVoxelWallsAround(p, kMeltReach, kMeltBrushSize, kMeltAmplitude);
+    BlastVoxelWalls(p, kMeltReach, kMeltBrushSize, kMeltAmplitude);
     return;
   }
   if (struck.GetLayer() == Breakable::breakableObjectLayer) {

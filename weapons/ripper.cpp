@@ -3,6 +3,7 @@
 #include <string>
 
 #include "characters/character.h"
+#include "destruction/blast.h"
 #include "destruction/deformable_surface.h"
 #include "destruction/destroyable.h"
 #include "engine/core/engine.h"
@@ -96,7 +97,7 @@ void Ripper::OnCollisionEnter(const engine::Collision& hit) {
   const engine::Vec3 normal = hasContact ? hit.GetContact(0).normal : -lastVelocity.Normalized();
   if (moving && struck) {
     if (struck->GetLayer() == DeformableSurface::deformableSurfaceLayer) {
-      CutVoxelWallsAround(point, kGrooveSize, kGrooveSize, 1);
+      BlastVoxelWalls(point, kGrooveSize, kGrooveSize, 1);
     } else if (struck->GetLayer() == Destroyable::destroyableObjectLayer ||
                struck->CompareTag(Character::RagdollComponentTag)) {
       // A destroyable or a dummy ends the flight: the bounce below drops the blade.

@@ -1,11 +1,7 @@
 #include "weapons/weapon_reach.h"
 
-#include <array>
-
 #include "characters/character.h"
 #include "characters/character_component.h"
-#include "destruction/deformable_surface.h"
-#include "destruction/voxel_wall.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -29,21 +25,6 @@ int CollidersAround(const engine::Vec3& centre, float radius, std::span<engine::
                     engine::LayerMask layers) {
   if (out.empty() || !(radius > 0)) return 0;
   return engine::Physics::OverlapSphereNonAlloc(centre, radius, out, layers);
-}
-
-void CutVoxelWallsAround(const engine::Vec3& point, float reach, float brushSize, float amplitude) {
-  // A handful of walls at most meet at one point; handles, because a cut may replace what
-  // the wall is made of.
-  std::array<engine::Collider*, 16> found{};
-  const int n =
-      CollidersAround(point, reach, found, 1u << DeformableSurface::deformableSurfaceLayer);
-  std::array<engine::Ref<engine::Collider>, 16> walls;
-  for (int i = 0; i < n; ++i)
-    walls[static_cast<size_t>(i)] = found[static_cast<size_t>(i)];
-  for (int i = 0; i < n; ++i)
-    if (engine::Collider* c = walls[static_cast<size_t>(i)].Get())
-      if (auto* wall = c->GetSceneObject().GetComponent<VoxelWall>())
-        wall->RemoveTerrain(point, brushSize, amplitude);
 }
 
 engine::RigidBody* BodyOf(engine::SceneObject& object) {

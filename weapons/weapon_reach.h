@@ -1,8 +1,8 @@
 #pragma once
 // What the second half of the arsenal shares about the world around a weapon: where a weapon
 // starts below the camera, what is within reach of a point, whose body or character an object
-// is, and cutting voxel walls near a point. Queries go into caller buffers: nothing here
-// allocates. Main thread only.
+// is (voxel walls are cut through the blast's shared walk, destruction/blast.h). Queries go into
+// caller buffers: nothing here allocates. Main thread only.
 
 #include <span>
 
@@ -28,10 +28,6 @@ engine::Vec3 BelowCameraRig(const engine::Vec3& fallback);
 /// (at most out.size()).
 int CollidersAround(const engine::Vec3& centre, float radius, std::span<engine::Collider*> out,
                     engine::LayerMask layers = engine::kAllLayers);
-
-/// Every voxel wall with a collider on the deformable-surface layer within `reach` of `point`
-/// loses material: RemoveTerrain(point, brushSize, amplitude).
-void CutVoxelWallsAround(const engine::Vec3& point, float reach, float brushSize, float amplitude);
 
 /// The object's own rigid body, else the body its collider belongs to; nullptr for neither.
 engine::RigidBody* BodyOf(engine::SceneObject& object);
