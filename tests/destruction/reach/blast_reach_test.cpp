@@ -86,6 +86,8 @@ TEST_F(BlastReachTest, ARocketsBlastFracturesThePaneDentsTheWallFellsTheDummyAnd
   rocket.value->GetTransform().SetPosition(kCentre);
   ASSERT_GT(weapon->Radius(), 2.5f);
   const float hpBefore = dummy->_currentHp;
+  // A handle: a rocket's damage can shatter the thick pane outright, which removes it.
+  const engine::Ref<RigidGlass> thickGlass(thick);
 
   weapon->Explode();
   world.Step(2);
@@ -94,7 +96,8 @@ TEST_F(BlastReachTest, ARocketsBlastFracturesThePaneDentsTheWallFellsTheDummyAnd
   EXPECT_NE(wall->VertexCount(), vertices) << "the wall lost material and was re-meshed";
   EXPECT_TRUE(dummy->IsRagdoll());
   EXPECT_LT(dummy->_currentHp, hpBefore) << "a weapon's blast costs the dummy its damage";
-  EXPECT_LT(thick->hp, 10.0f) << "thick glass takes the blast's damage";
+  EXPECT_TRUE(!thickGlass || thickGlass->hp < 10.0f)
+      << "thick glass takes the blast's damage (or shatters)";
 }
 
 TEST_F(BlastReachTest, ABarrelsBlastReachesPanesWallsAndDummiesButLeavesThickGlassAlone) {
