@@ -149,15 +149,8 @@ bool PhysicsWorld::SegmentCast(const NearbyObjects& nearby, const Vec3& from, co
     btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object),
                                     object->getCollisionShape(), object->getWorldTransform(), cb);
   }
-  if (!cb.hasHit()) return false;
-  const ColliderHandle c = w.ColliderOf(cb.m_collisionObject, cb.child);
-  if (c.Empty()) return false;
-  hit.collider = c;
-  hit.body = w.BodyHandleOf(w.colliders[c.index].body);
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * length;
-  return true;
+  return cb.hasHit() && w.FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld,
+                                  cb.m_hitNormalWorld, cb.m_closestHitFraction, length, hit);
 }
 
 }  // namespace engine::physics

@@ -128,6 +128,19 @@ struct Overlap : Filtered<btCollisionWorld::ContactResultCallback> {
 
 }  // namespace
 
+bool PhysicsWorld::Impl::FillHit(const btCollisionObject* object, int childIndex,
+                                 const btVector3& point, const btVector3& normal, float fraction,
+                                 float length, RayHit& hit) const {
+  const ColliderHandle c = ColliderOf(object, childIndex);
+  if (c.Empty()) return false;
+  hit.collider = c;
+  hit.body = BodyHandleOf(colliders[c.index].body);
+  hit.point = FromBt(point);
+  hit.normal = FromBt(normal.normalized());
+  hit.distance = fraction * length;
+  return true;
+}
+
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            LayerMask mask, bool includeTriggers, RayHit& hit) const {
   Impl& w = *_impl;
@@ -139,15 +152,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   const btVector3 to = from + ToBt(dir) * length;
   ClosestRay cb(w, from, to, mask, includeTriggers);
   w.world->rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  const ColliderHandle c = w.ColliderOf(cb.m_collisionObject, cb.child);
-  if (c.Empty()) return false;
-  hit.collider = c;
-  hit.body = w.BodyHandleOf(w.colliders[c.index].body);
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * length;
-  return true;
+  return cb.hasHit() && w.FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld,
+                                  cb.m_hitNormalWorld, cb.m_closestHitFraction, length, hit);
 }
 
 void PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -185,15 +191,8 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
   ClosestSweep cb(w, from, to, mask, includeTriggers);
   const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
   w.world->convexSweepTest(&sphere, start, end, cb);
-  if (!cb.hasHit()) return false;
-  const ColliderHandle c = w.ColliderOf(cb.m_hitCollisionObject, cb.child);
-  if (c.Empty()) return false;
-  hit.collider = c;
-  hit.body = w.BodyHandleOf(w.colliders[c.index].body);
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * length;
-  return true;
+  return cb.hasHit() && w.FillHit(cb.m_hitCollisionObject, cb.child, cb.m_hitPointWorld,
+                                  cb.m_hitNormalWorld, cb.m_closestHitFraction, length, hit);
 }
 
 size_t PhysicsWorld::OverlapSphere(const Vec3& centre, float radius, LayerMask mask,

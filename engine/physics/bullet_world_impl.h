@@ -276,6 +276,10 @@ struct PhysicsWorld::Impl {
 
   // ---- Contacts (bullet_contacts.cpp) ----
   ColliderHandle ColliderOf(const btCollisionObject* object, int childIndex) const;
+  /// Fills `hit` from the nearest hit of a ray or sweep of `length` m (bullet_queries.cpp);
+  /// false when what was struck is not one of ours.
+  bool FillHit(const btCollisionObject* object, int childIndex, const btVector3& point,
+               const btVector3& normal, float fraction, float length, RayHit& hit) const;
   void ExtractContacts();
   void ForgetPairsOf(uint32_t colliderIndex);
 
