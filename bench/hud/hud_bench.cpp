@@ -5,8 +5,6 @@
 // HUD on, once warm, are counted (aim: 0). Run it on one core:
 //   build/brakkon_hud_bench [--cpu N]
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
 #include "app/script.h"
+#include "bench/support/pin_core.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_timing.h"
@@ -26,22 +25,11 @@
 #include "engine/testing/allocation_counter.h"
 #include "world/room_controller.h"
 
+using Brakkon::bench::PinToOneCore;
+
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-
-int PinToOneCore(int wanted) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return -1;
-  int cpu = wanted;
-  for (int i = 0; cpu < 0 && i < CPU_SETSIZE; ++i)
-    if (CPU_ISSET(i, &allowed)) cpu = i;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
-  return sched_setaffinity(0, sizeof(one), &one) == 0 ? cpu : -1;
-}
 
 // The room scene, assembled as the program does it, with an empty script.
 struct Game {

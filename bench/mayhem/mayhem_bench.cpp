@@ -9,7 +9,6 @@
 // With --script bench/mayhem/reset_script.json it resets the intact room twice a second
 // instead (the reset frames' line is then the cost of resetting an untouched room; in the
 // mayhem every reset replaces a wrecked one).
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,28 +22,11 @@
 #include "app/application.h"
 #include "app/frame_times.h"
 #include "app/options.h"
+#include "bench/support/pin_core.h"
+
+using Brakkon::bench::PinToOneCore;
 
 namespace {
-
-// The first core this process may run on, or the one asked for.
-int PinToOneCore(int wanted) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return -1;
-  int cpu = wanted;
-  if (cpu < 0) {
-    for (int i = 0; i < CPU_SETSIZE; ++i) {
-      if (CPU_ISSET(i, &allowed)) {
-        cpu = i;
-        break;
-      }
-    }
-  }
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
-  return sched_setaffinity(0, sizeof(one), &one) == 0 ? cpu : -1;
-}
 
 struct Row {
   long frame = 0;

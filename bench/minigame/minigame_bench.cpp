@@ -5,7 +5,6 @@
 // line, `minigame worst frame ms: W` (the figure the 2 ms goal is about).
 //
 //   build/brakkon_minigame_bench [--cpu N] [--floors N]
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app/registration.h"
+#include "bench/support/pin_core.h"
 #include "engine/core/random.h"
 #include "engine/physics2d/physics2d_system.h"
 #include "engine/testing/test_world.h"
@@ -23,20 +23,9 @@
 #include "minigame/game_controller.h"
 #include "minigame/high_score.h"
 
-namespace {
+using Brakkon::bench::PinToOneCore;
 
-int PinToOneCore(int wanted) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return -1;
-  int cpu = wanted;
-  for (int i = 0; cpu < 0 && i < CPU_SETSIZE; ++i)
-    if (CPU_ISSET(i, &allowed)) cpu = i;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
-  return sched_setaffinity(0, sizeof(one), &one) == 0 ? cpu : -1;
-}
+namespace {
 
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
