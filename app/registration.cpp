@@ -26,6 +26,7 @@
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/service_types.h"
 #include "ui/joystick.h"
+#include "ui/swipe_control.h"
 #include "ui/ui_buttons.h"
 #include "ui/ui_types.h"
 #include "weapons/drone.h"
@@ -126,8 +127,9 @@ void AddScriptSteps(ScriptRunner& runner) {
                     Brakkon::Joystick::_movementDir.y =
                         std::clamp(static_cast<float>(*step.Find("y").AsNumber()), -1.0f, 1.0f);
                   }});
-  // {"do": "swipe", "dx": DX, "dy": DY}: what a swipe on the drone's pad leaves behind: the
-  // sideways and throttle offsets (each -1..1) of the drone in flight.
+  // {"do": "swipe", "dx": DX, "dy": DY}: a finger held on the drone's swipe pad, moved by
+  // DX, DY of its range (each -1..1), until the next swipe step; the drone's sideways and
+  // throttle offsets ease towards them.
   runner.AddKind(
       "swipe", {[](const engine::ContentNode& step) -> std::string {
                   return step.Find("dx").AsNumber() && step.Find("dy").AsNumber()
@@ -140,10 +142,19 @@ void AddScriptSteps(ScriptRunner& runner) {
                     engine::Log::Warning("swipe: no drone is flying; skipped");
                     return;
                   }
-                  drone->horizontalVelocity =
+                  const float dx =
                       std::clamp(static_cast<float>(*step.Find("dx").AsNumber()), -1.0f, 1.0f);
-                  drone->verticalVelocity =
+                  const float dy =
                       std::clamp(static_cast<float>(*step.Find("dy").AsNumber()), -1.0f, 1.0f);
+                  // On the HUD's pad the finger stays down (and shows) until the next swipe
+                  // step; (0, 0) lifts it. Without a pad on screen the offsets are set as left.
+                  Brakkon::SwipeControl* pad = Brakkon::SwipeControl::instance.Get();
+                  if (pad && pad->GetSceneObject().IsActiveInHierarchy()) {
+                    pad->Hold(dx, dy);
+                    return;
+                  }
+                  drone->horizontalVelocity = dx;
+                  drone->verticalVelocity = dy;
                 }});
   // {"do": "reset"}: what the reset button does.
   runner.AddKind("reset",

@@ -17,9 +17,11 @@
 #include "ui/hud_windows.h"
 #include "ui/joystick.h"
 #include "ui/raptor_window.h"
+#include "ui/swipe_control.h"
 #include "ui/tweens.h"
 #include "ui/ui_ammo.h"
 #include "ui/ui_buttons.h"
+#include "ui/ui_customise.h"
 #include "ui/ui_gravity.h"
 #include "ui/ui_hide_elements.h"
 #include "ui/ui_weapon_buttons.h"
@@ -258,7 +260,7 @@ void GameUI::Build() {
   engine::SceneObject* speed = ui::MakeElement(
       *controls, "Drone Speed", {{1, 0}, {1, 0}, {-safeMargin - 160, 160}, {320, 420}});
   _uiControlSpeed = speed;
-  ui::MakePanel(*speed, "Swipe Pad", {{0, 0}, {0, 0}, {0, 0}, {200, 420}}, {1, 1, 1, 0.15f});
+  ui::MakeSwipePad(*speed, {200, 420});
   for (int i = 0; i < 2; ++i) {
     engine::Image* bar =
         ui::MakePanel(*speed, i == 0 ? "Speed Up" : "Speed Down",
@@ -295,6 +297,7 @@ void GameUI::Build() {
   _menuWindow = ui::MakeSettingsWindow(root, false);
   _roomWindow = ui::MakeRoomWindow(root);
   raptorUITween = ui::MakeRaptorWindow(root);
+  ui::MakeCustomisation(*left, root);
   for (Tweening::WindowTween* window : {_menuWindow.Get(), _roomWindow.Get()})
     window->onSettled.Subscribe([this, window](bool open) {
       if (!open && _uiIndex != kNoWindow &&

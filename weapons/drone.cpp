@@ -55,6 +55,7 @@ void Drone::OnEnable() {
 
 void Drone::OnDisable() {
   _fireListening = {};
+  _motor.Stop();
 }
 
 void Drone::OnDestroy() {
@@ -74,6 +75,12 @@ void Drone::OnInitialiseWeapon(const engine::RaycastHit& hit) {
     GetTransform().SetRotation(engine::Quat::Euler(0, 0, 180));
   if (engine::RigidBody* body = rb.Get()) body->SetVelocity({});
   _numPropellorLeftBeforeDroneDestroyed = _numPropellorDestroyedBeforeDroneDestroyed;
+  _motor.Fetch(motorAudio);
+  _motorPitch = 1;
+  _motorVolume = 1;
+  _motor.SetPitch(GetEngine().GetClock().TimeScale());
+  _motor.SetVolume(1);
+  _motor.Play();
   engine::EventLog::Write("drone_placed", {{"position", GetTransform().GetPosition()}});
 }
 
@@ -101,6 +108,7 @@ bool Drone::CheckTooClose() {
 void Drone::OnExitWeapon() {
   if (_exited) return;
   _exited = true;
+  _motor.Stop();
   if (DroneHarpoon* launcher = harpoon.Get()) launcher->DetachHarpoon();
   if (flying.Get() == this) flying = nullptr;
   Weapon::OnExitWeapon();
@@ -125,6 +133,7 @@ void Drone::PropellorDestroyed() {
   if (DroneHarpoon* launcher = harpoon.Get()) launcher->DetachHarpoon();
   if (flying.Get() == this) flying = nullptr;
   exploded = true;
+  _motor.Stop();
   engine::EventLog::Write("drone_exploded", {{"position", GetTransform().GetPosition()}});
   Explode();
   // Leaving flight mode puts the drone away; without a HUD the explosion's own exit does.
@@ -149,6 +158,7 @@ void Drone::FixedUpdate() {
   const float u = drone_flight::ThrottleInput(stick.y, gravity);
   for (Propellor* p : propellors)
     p->verticalVelocity = u + verticalVelocity + 1;
+  UpdateMotorSound(u, gravity, dt);
 
   if (engine::RigidBody* body = rb.Get()) {
     engine::Vec3 v = body->GetVelocity();
@@ -157,6 +167,20 @@ void Drone::FixedUpdate() {
     v.z = drone_flight::Ease(v.z, forwardVelocity * dt * data.Speed, dt);
     body->SetVelocity(v);
   }
+}
+
+void Drone::UpdateMotorSound(float u, float gravity, float dt) {
+  const float k = 2 * dt;
+  if (std::fabs(gravity) > 0.1f) {
+    _motorPitch += (u / 5 + 1 - _motorPitch) * k;
+    _motorVolume += (std::clamp(u + 1, 0.0f, 1.0f) - _motorVolume) * k;
+  } else {
+    _motorPitch += (std::fabs(u) / 5 + 1 - _motorPitch) * k;
+    _motorVolume = 1;
+  }
+  // Slow motion slows the motor down with everything else.
+  _motor.SetPitch(_motorPitch * GetEngine().GetClock().TimeScale());
+  _motor.SetVolume(_motorVolume);
 }
 
 void Drone::OnCollisionEnter(const engine::Collision& collision) {

@@ -7,11 +7,16 @@
 // Four rotors (Propellor) hold it up against the current gravity; after it has lost
 // `_numPropellorDestroyedBeforeDroneDestroyed` of them it explodes. Main thread only.
 //
+// A looping motor hum plays while the drone flies; its pitch and loudness follow the rotors'
+// throttle, and it stops when the drone is put away or explodes.
+//
 // Events: drone_placed (position), propeller_lost (count, the rotors lost so far),
 // drone_exploded (position).
 
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_clip_field.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
@@ -20,6 +25,7 @@
 #include "engine/render/particle_system.h"
 #include "weapons/drone_harpoon.h"
 #include "weapons/weapon.h"
+#include "weapons/weapon_loop_sound.h"
 
 namespace Brakkon {
 
@@ -47,6 +53,8 @@ class Drone : public Weapon {
   engine::Ref<DroneHarpoon> harpoon;
   /// Sparks at a rotor's contact point, if set.
   engine::Ref<engine::ParticleSystem> sparks;
+  /// The motor's looping hum (a sound of the game's set, e.g. "drone_motor"; may be empty).
+  engine::AudioClipHandle motorAudio;
   /// Extra weight the rotors carry: the rope and half of the harpooned body.
   float additionalMass = 0;
   int32_t _numPropellorDestroyedBeforeDroneDestroyed = 2;
@@ -58,6 +66,7 @@ class Drone : public Weapon {
     f("layersToCheck", &Drone::layersToCheck);
     f("harpoon", &Drone::harpoon);
     f("sparks", &Drone::sparks);
+    f("motorAudio", &Drone::motorAudio);
     f("_numPropellorDestroyedBeforeDroneDestroyed",
       &Drone::_numPropellorDestroyedBeforeDroneDestroyed);
   }
@@ -79,6 +88,10 @@ class Drone : public Weapon {
   int PropellorsLost() const;
   /// Moves the drone towards the camera until it has room; false when it never had.
   bool CheckTooClose();
+  /// The motor hum: whether it sounds, and its pitch and volume before the time scale.
+  bool MotorHumming() const { return _motor.IsPlaying(); }
+  float MotorPitch() const { return _motorPitch; }
+  float MotorVolume() const { return _motorVolume; }
 
   void Awake() override;
   void OnEnable() override;
@@ -93,6 +106,12 @@ class Drone : public Weapon {
   /// Keys held this frame (x sideways, y up, z forward), read in Update.
   static inline engine::Vec3 _keys{0, 0, 0};
   engine::ScopedSubscription _fireListening;
+  /// Eases the hum towards the throttle `u` of this physics step.
+  void UpdateMotorSound(float u, float gravity, float dt);
+
+  WeaponLoopSound _motor;
+  float _motorPitch = 1;
+  float _motorVolume = 1;
 };
 
 }  // namespace Brakkon

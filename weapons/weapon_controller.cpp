@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "services/audio_controller.h"
 #include "services/poolable.h"
+#include "weapons/customisation_controller.h"
 #include "ui/ui_weapon_buttons.h"
 
 namespace Brakkon {
@@ -59,9 +60,11 @@ void WeaponController::OnDestroy() {
 
 void WeaponController::SelectWeapon(Weapon* weapon) {
   _activeWeapon = weapon;
-  // The customisation store's values for `weapon` connect here; until it exists no weapon
-  // has any, and the old values stay but no longer apply.
-  customisationValuesAvailable = false;
+  // The player's stored values for `weapon`, if any; otherwise the old values stay but no
+  // longer apply.
+  CustomisationController* store = CustomisationController::instance.Get();
+  customisationValuesAvailable = store && store->CustomisationExists(weapon);
+  if (customisationValuesAvailable) customisationValues = store->GetCustomisationValues(weapon);
   SetAmmo();
   engine::EventLog::Write("weapon_selected",
                           {{"weapon", weapon ? weapon->GetSceneObject().GetName() : ""}});

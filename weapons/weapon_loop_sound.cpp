@@ -30,4 +30,20 @@ void WeaponLoopSound::Stop() {
   if (_source) _source->Stop();
 }
 
+void WeaponLoopSound::SetPitch(float pitch) {
+  if (_source) _source->SetPitch(pitch);
+}
+
+void WeaponLoopSound::SetVolume(float volume) {
+  if (_source) _source->SetVolume(volume);
+}
+
+float WeaponLoopSound::Pitch() const {
+  return _source ? _source->Pitch() : 1.0f;
+}
+
+float WeaponLoopSound::Volume() const {
+  return _source ? _source->Volume() : 1.0f;
+}
+
 }  // namespace Brakkon

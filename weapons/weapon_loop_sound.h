@@ -28,6 +28,11 @@ class WeaponLoopSound {
   /// Starts the loop unless it sounds already.
   void Play();
   void Stop();
+  /// Pitch and volume of the loop (kept for when the source exists; 1 and 1 at first).
+  void SetPitch(float pitch);
+  void SetVolume(float volume);
+  float Pitch() const;
+  float Volume() const;
 
  private:
   std::unique_ptr<engine::AudioSource> _source;

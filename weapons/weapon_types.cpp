@@ -7,6 +7,7 @@
 #include "weapons/drone_harpoon.h"
 #include "weapons/earthquake.h"
 #include "weapons/attractor.h"
+#include "weapons/customisation_controller.h"
 #include "weapons/input_controller.h"
 #include "weapons/joystick_shoot.h"
 #include "weapons/laser.h"
@@ -34,6 +35,7 @@ namespace Brakkon {
 
 void RegisterWeaponTypes() {
   engine::ComponentTypes::Register<WeaponController>();
+  engine::ComponentTypes::Register<CustomisationController>();
   engine::ComponentTypes::Register<InputController>();
   engine::ComponentTypes::Register<JoystickShoot>();
   engine::ComponentTypes::Register<Projectile>();
