@@ -32,6 +32,10 @@ void SwipeControl::OnEnable() {
   Lift();
 }
 
+void SwipeControl::Start() {
+  ShowFeedback();
+}
+
 void SwipeControl::OnDisable() {
   Lift();
 }

@@ -59,6 +59,8 @@ class SwipeControl : public engine::Component,
   void ShowFeedbackNow() { ShowFeedback(); }
 
   void OnEnable() override;
+  /// Marks given after the pad was made start hidden too.
+  void Start() override;
   void OnDisable() override;
   void OnDestroy() override;
   void FixedUpdate() override;
