@@ -7,7 +7,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "ui/ui_factory.h"
 #include "weapons/drone.h"
 
@@ -82,7 +84,11 @@ void SwipeControl::Hold(float dx, float dy) {
     return;
   }
   engine::Canvas::ForceUpdateCanvases();
-  const engine::Vec3 centre = GetTransform().GetPosition();
+  engine::Vec3 centre = GetTransform().GetPosition();
+  if (const auto* rect = GetComponent<engine::RectTransform>()) {
+    const engine::Rect r = rect->GetWorldRect();
+    centre = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, centre.z};
+  }
   const float range = static_cast<float>(_movementRange);
   _pressed = true;
   m_StartPos = centre;
@@ -131,6 +137,9 @@ namespace ui {
 SwipeControl* MakeSwipePad(engine::SceneObject& parent, engine::Vec2 size) {
   engine::Image* pad = MakePanel(parent, "Swipe Pad", {{0, 0}, {0, 0}, {0, 0}, size});
   auto* swipe = pad->GetSceneObject().AddComponent<SwipeControl>();
+  // A full offset a little under half the pad's height, on every screen.
+  swipe->_movementRange = std::max(
+      1, static_cast<int32_t>(0.4f * size.y * static_cast<float>(engine::Screen::Height()) / 1080));
   swipe->pad = pad;
   pad->color = swipe->idleColour;
   const engine::Color mark{1, 1, 1, 0.8f};

@@ -31,7 +31,7 @@ bool MayBeTuned(const Weapon& weapon) {
 std::string Shown(const engine::Slider& slider, float value) {
   const float span = std::fabs(slider.GetMaxValue() - slider.GetMinValue());
   char text[32];
-  std::snprintf(text, sizeof text, span >= 100 ? "%.0f" : span >= 10 ? "%.1f" : "%.2f", value);
+  std::snprintf(text, sizeof text, span >= 100 ? "%.0f" : span >= 1 ? "%.1f" : "%.2f", value);
   return text;
 }
 
@@ -40,6 +40,11 @@ std::string Shown(const engine::Slider& slider, float value) {
 // ---- The window ----
 
 void UICustomisationThrowable::OnEnable() {
+  ListenToSliders();
+}
+
+void UICustomisationThrowable::ListenToSliders() {
+  // Also called when the window opens: the sliders may be given after the component was made.
   if (engine::Slider* s = forceSlider.Get())
     _forceChanged = s->onValueChanged.Listen([this](float) { ShowValues(); });
   if (engine::Slider* s = radiusSlider.Get())
@@ -60,6 +65,7 @@ void UICustomisationThrowable::ShowValues() {
 
 void UICustomisationThrowable::OpenPane(Weapon* weapon) {
   _weapon = weapon;
+  ListenToSliders();
   ConfigureSliders();
   // The window takes the middle of the screen, where the menu and room windows open.
   if (GameUI* hud = GameUI::instance.Get(); hud && hud->UIIndex() != GameUI::kNoWindow)
@@ -187,6 +193,7 @@ engine::Slider* SliderRow(engine::SceneObject& contents, const std::string& name
       MakeElement(contents, name, {{0, 1}, {0, 0.5f}, {310, y}, {560, 56}});
   auto* back = track->AddComponent<engine::Image>();
   back->sprite = engine::Sprites::Find("RoundedRect");
+  back->type = engine::Image::Type::Sliced;
   back->color = {0, 0, 0, 0.5f};
   // The handle and fill measure along the whole track, so a touch lands where it points.
   engine::SceneObject* area = MakeStretched(*track, "Fill Area");
@@ -196,6 +203,8 @@ engine::Slider* SliderRow(engine::SceneObject& contents, const std::string& name
   fillRect->anchorMax = {0, 1};
   fillRect->sizeDelta = {0, 0};
   auto* fillImage = fill->AddComponent<engine::Image>();
+  fillImage->sprite = engine::Sprites::Find("RoundedRect");
+  fillImage->type = engine::Image::Type::Sliced;
   fillImage->color = {kSelectedColour.r, kSelectedColour.g, kSelectedColour.b, 0.55f};
   fillImage->raycastTarget = false;
   engine::SceneObject* handle =

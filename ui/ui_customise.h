@@ -51,6 +51,7 @@ class UICustomisationThrowable : public engine::Component {
   void OnDisable() override;
 
  private:
+  void ListenToSliders();
   void ShowValues();
 
   engine::Ref<Weapon> _weapon;

@@ -163,7 +163,9 @@ TEST_F(CustomiseTest, AWindowNeverAppliedShowsTheDataDefaultsWithinTheDataBounds
   EXPECT_FLOAT_EQ(window->radiusSlider->GetMinValue(), 1);
   EXPECT_FLOAT_EQ(window->radiusSlider->GetMaxValue(), 6);
   EXPECT_EQ(window->forceValue->text, "1200");
-  EXPECT_EQ(window->radiusValue->text, "3.00 m");
+  EXPECT_EQ(window->radiusValue->text, "3.0 m");
+  window->radiusSlider->SetValue(4.25f);
+  EXPECT_EQ(window->radiusValue->text, "4.2 m") << "the number follows the slider";
   // A slider moved past its end stops there, so nothing outside the bounds is applied.
   window->forceSlider->SetValue(99999);
   window->radiusSlider->SetValue(-5);
