@@ -143,9 +143,9 @@ SwipeControl* MakeSwipePad(engine::SceneObject& parent, engine::Vec2 size) {
   swipe->pad = pad;
   pad->color = swipe->idleColour;
   const engine::Color mark{1, 1, 1, 0.8f};
-  swipe->startMark = MakeIcon(pad->GetSceneObject(), "Swipe Start",
-                              {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {44, 44}},
-                              engine::Sprites::Find("Ring"), mark);
+  swipe->startMark =
+      MakeIcon(pad->GetSceneObject(), "Swipe Start", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {44, 44}},
+               engine::Sprites::Find("Ring"), mark);
   for (int i = 0; i < SwipeControl::kTraceDots; ++i) {
     const bool finger = i == SwipeControl::kTraceDots - 1;
     const float d = finger ? 70.0f : 18.0f + 3.0f * static_cast<float>(i);

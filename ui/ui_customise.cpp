@@ -109,8 +109,9 @@ void UICustomisationThrowable::ClosePane() {
   if (CustomisationController* store = CustomisationController::instance.Get())
     store->AddToCustomisation(weapon, values);
   else
-    engine::Log::Warning("Customisation: no customisation store in this scene; the values "
-                         "last until another weapon is selected");
+    engine::Log::Warning(
+        "Customisation: no customisation store in this scene; the values "
+        "last until another weapon is selected");
   // Only the weapon in hand takes them now; another weapon picks its own values up when it
   // is selected, so the one in hand never fires with a different weapon's tuning.
   WeaponController* controller = WeaponController::Instance.Get();
@@ -185,9 +186,8 @@ namespace {
 /// One labelled slider row of the window: label, track with fill and handle, value.
 engine::Slider* SliderRow(engine::SceneObject& contents, const std::string& name,
                           const std::string& key, float y, engine::Text*& value) {
-  engine::Text* label =
-      MakeText(contents, name + " Label", {{0, 1}, {0, 0.5f}, {60, y}, {240, 70}}, key, 36,
-               engine::TextAnchor::MiddleLeft);
+  engine::Text* label = MakeText(contents, name + " Label", {{0, 1}, {0, 0.5f}, {60, y}, {240, 70}},
+                                 key, 36, engine::TextAnchor::MiddleLeft);
   Quillmoor::UILocalisedText::Attach(*label, key);
   engine::SceneObject* track =
       MakeElement(contents, name, {{0, 1}, {0, 0.5f}, {310, y}, {560, 56}});
@@ -230,8 +230,8 @@ UICustomisation* MakeCustomisation(engine::SceneObject& leftPanel, engine::Scene
   if (engine::SceneObject* close = contents.Find("Close")) close->SetName("CustomiseClose");
   auto* pane = window->GetSceneObject().AddComponent<UICustomisationThrowable>();
   pane->windowTween = window;
-  pane->weaponName = MakeText(contents, "Customised Weapon",
-                              {{0.5f, 1}, {0.5f, 1}, {0, -96}, {800, 56}}, "", 34);
+  pane->weaponName =
+      MakeText(contents, "Customised Weapon", {{0.5f, 1}, {0.5f, 1}, {0, -96}, {800, 56}}, "", 34);
   pane->weaponName->color = kSelectedColour;
   engine::Text* forceValue = nullptr;
   engine::Text* radiusValue = nullptr;
@@ -240,8 +240,8 @@ UICustomisation* MakeCustomisation(engine::SceneObject& leftPanel, engine::Scene
   pane->forceValue = forceValue;
   pane->radiusValue = radiusValue;
   engine::Button* defaults =
-      MakeButton(contents, "CustomiseDefaults", {{0, 0}, {0, 0}, {60, 50}, {400, 100}},
-                 "Defaults", kButtonColour, 34);
+      MakeButton(contents, "CustomiseDefaults", {{0, 0}, {0, 0}, {60, 50}, {400, 100}}, "Defaults",
+                 kButtonColour, 34);
   Localise(defaults->GetSceneObject(), "CustomiseDefaults");
   defaults->GetSceneObject().AddComponent<::UIButton>();
   defaults->onClick.Subscribe([pane] { pane->OnDefaultButtonPressed(); });
@@ -258,9 +258,9 @@ UICustomisation* MakeCustomisation(engine::SceneObject& leftPanel, engine::Scene
   engine::Button* button = MakeButton(leftPanel, "Customise", below, "");
   MakeIcon(button->GetSceneObject(), "Icon", {{0, 0.5f}, {0, 0.5f}, {20, 0}, {56, 56}},
            engine::Sprites::Find("Ring"));
-  engine::Text* caption = MakeText(button->GetSceneObject(), "Caption",
-                                   {{0, 0.5f}, {0, 0.5f}, {90, 0}, {160, 60}}, "Customise", 24,
-                                   engine::TextAnchor::MiddleLeft);
+  engine::Text* caption =
+      MakeText(button->GetSceneObject(), "Caption", {{0, 0.5f}, {0, 0.5f}, {90, 0}, {160, 60}},
+               "Customise", 24, engine::TextAnchor::MiddleLeft);
   Quillmoor::UILocalisedText::Attach(*caption, "Customise");
   engine::SceneObject* spacer = MakeElement(leftPanel, "CustomiseSpacer", below);
   auto* customisation = leftPanel.AddComponent<UICustomisation>();

@@ -28,8 +28,7 @@ const CustomisationController::Stored* CustomisationController::Find(Weapon* wea
   return nullptr;
 }
 
-void CustomisationController::AddToCustomisation(Weapon* weapon,
-                                                 CustomisationValues values) {
+void CustomisationController::AddToCustomisation(Weapon* weapon, CustomisationValues values) {
   if (!weapon) return;
   for (Stored& s : _storedValues)
     if (s.weapon.Get() == weapon) {

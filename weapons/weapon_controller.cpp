@@ -11,8 +11,8 @@
 #include "engine/core/scene_object.h"
 #include "services/audio_controller.h"
 #include "services/poolable.h"
-#include "weapons/customisation_controller.h"
 #include "ui/ui_weapon_buttons.h"
+#include "weapons/customisation_controller.h"
 
 namespace Brakkon {
 

@@ -23,12 +23,16 @@ using Brakkon::test::RunRoom;
 std::string Customise(double at, double force, double radius) {
   auto t = [at](double dt) { return std::to_string(at + dt); };
   return R"({"at": )" + t(0) + R"(, "do": "tap", "ui": "Customise"},
-    {"at": )" + t(1.0) + R"(, "do": "drag", "ui": "ForceSlider", "value": )" +
-         std::to_string(force) + R"(},
-    {"at": )" + t(1.2) + R"(, "do": "drag", "ui": "RadiusSlider", "value": )" +
-         std::to_string(radius) + R"(},
-    {"at": )" + t(1.4) + R"(, "do": "tap", "ui": "CustomiseApply"},
-    {"at": )" + t(1.6) + R"(, "do": "tap", "ui": "CustomiseClose"},)";
+    {"at": )" +
+         t(1.0) + R"(, "do": "drag", "ui": "ForceSlider", "value": )" + std::to_string(force) +
+         R"(},
+    {"at": )" +
+         t(1.2) + R"(, "do": "drag", "ui": "RadiusSlider", "value": )" + std::to_string(radius) +
+         R"(},
+    {"at": )" +
+         t(1.4) + R"(, "do": "tap", "ui": "CustomiseApply"},
+    {"at": )" +
+         t(1.6) + R"(, "do": "tap", "ui": "CustomiseClose"},)";
 }
 
 /// What a blast did to the room: things broken, panes shattered, dummies knocked down.
@@ -46,8 +50,7 @@ const char* kFireAndQuit = R"(
     {"at": 8.0, "do": "quit"}])";
 
 TEST(CustomiseProgram, ARocketTunedToAWiderBlastBreaksMoreThanTheDefaultOne) {
-  const std::vector<Event> plain =
-      RunRoom(std::string("[") + kSelectRocket + kFireAndQuit);
+  const std::vector<Event> plain = RunRoom(std::string("[") + kSelectRocket + kFireAndQuit);
   const std::vector<Event> wide =
       RunRoom(std::string("[") + kSelectRocket + Customise(0.8, 1200, 6) + kFireAndQuit);
 
@@ -72,7 +75,8 @@ TEST(CustomiseProgram, ARocketTunedToAWiderBlastBreaksMoreThanTheDefaultOne) {
 TEST(CustomiseProgram, AGrenadesTuningReachesItsBlastAndStaysForItsNextThrow) {
   const std::vector<Event> events = RunRoom(R"([
     {"at": 0.4, "do": "tap", "ui": "Explosives"},
-    {"at": 0.6, "do": "tap", "ui": "Grenade"},)" + Customise(0.8, 400, 1.5) + R"(
+    {"at": 0.6, "do": "tap", "ui": "Grenade"},)" +
+                                            Customise(0.8, 400, 1.5) + R"(
     {"at": 3.0, "do": "tap", "ui": "Rocket"},
     {"at": 3.2, "do": "tap", "ui": "Grenade"},
     {"at": 3.6, "do": "tap", "world": [0.4, 0.1, 2.6]},
