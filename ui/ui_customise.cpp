@@ -162,6 +162,14 @@ void UICustomisation::ButtonVisibility(Weapon* weapon) {
   if (!weapon) return;
   _weapon = weapon;
   Show(MayBeTuned(*weapon));
+  // An open window follows the new weapon, or closes for one that may not be tuned.
+  UICustomisationThrowable* pane = throwableCustomisation.Get();
+  Tweening::WindowTween* window = pane ? pane->windowTween.Get() : nullptr;
+  if (!window || !window->IsOpen() || pane->CustomisedWeapon() == weapon) return;
+  if (weapon->data.CustomisationOption == CustomisationOption::THROWABLE)
+    pane->OpenPane(weapon);
+  else
+    window->TriggerTransition(true);
 }
 
 void UICustomisation::OpenCustomisationPane() {

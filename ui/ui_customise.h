@@ -68,7 +68,8 @@ class UICustomisation : public engine::Component {
   engine::Ref<UICustomisationThrowable> throwableCustomisation;
 
   /// Remembers `weapon`; shows the button unless its option is DISABLED. No weapon (a
-  /// deselection) keeps the last state.
+  /// deselection) keeps the last state. An open window turns to `weapon`, or closes when it
+  /// may not be tuned.
   void ButtonVisibility(Weapon* weapon);
   /// Opens the window for the remembered weapon when it may be tuned.
   void OpenCustomisationPane();

@@ -230,6 +230,19 @@ TEST_F(CustomiseTest, ApplyingForAWeaponNotInHandLeavesTheWeaponInHandAlone) {
   EXPECT_FLOAT_EQ(rocket->Radius(), 6);
 }
 
+TEST_F(CustomiseTest, AnOpenWindowFollowsTheNextWeaponAndClosesForOneThatMayNotBeTuned) {
+  Announce(rocket);
+  Open();
+  window->forceSlider->SetValue(2500);
+  Announce(grenade);
+  EXPECT_EQ(window->CustomisedWeapon(), grenade);
+  EXPECT_FLOAT_EQ(ForceShown(), 1000) << "the grenade's own default";
+  EXPECT_FALSE(store->CustomisationExists(rocket)) << "leaving unapplied keeps nothing";
+  Announce(pistol);
+  world.Step(60);
+  EXPECT_FALSE(window->windowTween->IsOpen());
+}
+
 TEST_F(CustomiseTest, TheWindowsCloseButtonClosesWithoutApplying) {
   Announce(rocket);
   Open();
