@@ -57,8 +57,8 @@ TEST(SpaceRoomProgramTest, ARocketThroughTheWindowEmptiesTheRoomIntoSpace) {
       {"at": 2.4, "do": "log_bodies"},
       {"at": 2.5, "do": "tap", "world": [0.5, 2.2, 5.1]},
       {"at": 7.0, "do": "log_bodies"},
-      {"at": 9.0, "do": "tap", "world": [0.0, 2.0, 30.0]},
-      {"at": 10.6, "do": "quit"}])");
+      {"at": 20.0, "do": "tap", "world": [-8.0, 6.0, 60.0]},
+      {"at": 22.0, "do": "quit"}])");
   const Event* room = First(events, "room_reset");
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(Field(room->line, "room"), "Rooms/Space");
