@@ -54,8 +54,11 @@ void RewardedAdvertPanel::Build() {
                                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {1400, 140}}, "", 96);
   Quillmoor::UILocalisedText::Attach(*title, "AdvertTitle");
   title->color = ui::kSelectedColour;
-  ui::MakePanel(panel, "AdvertPicture", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {640, 220}},
-                ui::kAccentColour);
+  // The advert itself: the game's own name on a poster (a name, so not translated).
+  engine::Image* poster = ui::MakePanel(
+      panel, "AdvertPicture", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {640, 220}}, ui::kAccentColour);
+  ui::MakeText(poster->GetSceneObject(), "AdvertName",
+               {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200}}, "BRAKKON", 110);
   _countdown = ui::MakeText(panel, "AdvertCountdown",
                             {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -190}, {1400, 100}}, "", 54);
   engine::Button* close =
