@@ -1233,5 +1233,8 @@ size_t PhysicsWorld::BodyCount() const {
 size_t PhysicsWorld::ColliderCount() const {
   return _impl->liveColliders;
 }
+size_t PhysicsWorld::ManifoldCount() const {
+  return static_cast<size_t>(_impl->dispatcher->getNumManifolds());
+}
 
 }  // namespace engine::physics
