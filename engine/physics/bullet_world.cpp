@@ -316,8 +316,8 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   ObjectPose(b, p, q);
   const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
   // A kinematic body at rest also sleeps; a switch to dynamic must not keep that sleep.
-  const bool wasSleeping =
-      b.rb->getActivationState() == ISLAND_SLEEPING && !b.rb->isKinematicObject();
+  const bool wasKinematic = b.rb->isKinematicObject();
+  const bool wasSleeping = b.rb->getActivationState() == ISLAND_SLEEPING && !wasKinematic;
   RemoveBodyFromWorld(b);
 
   if (b.autoCenterOfMass) {
@@ -401,8 +401,9 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
     }
     b.rb->setMassProps(mass, inertia);
     b.rb->setCollisionFlags(b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (b.rb->getActivationState() == DISABLE_DEACTIVATION) {
+    if (wasKinematic || b.rb->getActivationState() == DISABLE_DEACTIVATION) {
       b.rb->forceActivationState(ACTIVE_TAG);
+      b.rb->setDeactivationTime(0.0f);
     }
     b.motion.reset();
   }
