@@ -1,6 +1,7 @@
 // One pane fracture: Break of a 2 x 1 x 0.02 m pane into Voronoi shards, with every shard's
-// copy, mesh builds (its creation and its own polygon), collider mesh and mass. Only the
-// Break call is timed; making the pane and clearing the shards away are not. The pane's
+// copy, mesh builds (its creation and its own polygon), collider mesh and mass, and the
+// frame after it with the shards' first physics step. Only the Break call and that frame are
+// timed; making the pane and clearing the shards away are not. The pane's
 // fracture point and the sites change every iteration (the game's seeded random).
 
 #include <benchmark/benchmark.h>
@@ -51,6 +52,7 @@ void PaneFracture(benchmark::State& state) {
                           engine::Random::Global().Range(-0.4f, 0.4f), 0};
     const auto start = std::chrono::steady_clock::now();
     surface->Break(at, at, 0, 0, true);
+    world.Step();  // the shards' first physics step: their bodies, hulls and contacts
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
 

@@ -1,10 +1,14 @@
 // Stress world: 600 dynamic boxes falling into a walled room plus a chain of 20 jointed
 // links. The same world is built twice, once through the runtime's components (stepped
 // by whole engine frames) and once in plain Bullet with the settings the runtime gives
-// it, and both are stepped side by side, frame by frame. The last line printed is
+// it, both before any clock starts, and both are stepped side by side, frame by frame,
+// through three phases: falling, piling and resting (the pile asleep, the chain swinging).
+// Every figure of a size comes from its least disturbed repeat; at the end the two worlds
+// are compared (contact manifolds, awake bodies, positions). The same run at 300, 1,000
+// and 3,000 boxes follows. `--quick` runs 100 boxes once (a smoke run). The last line is
 //   runtime/bullet frame ratio: R
-// Allocations are counted in the steady state (after the pile has formed) with a
-// replaced global operator new and a counting Bullet allocator.
+// Allocations are counted in the steady state (the resting phase) with a replaced global
+// operator new and a counting Bullet allocator.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -46,9 +50,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 0.02f;
-constexpr int kFrames = 500;
-constexpr int kSteadyFrom = 300;  // the pile has formed; most boxes rest
+constexpr int kFrames = 900;
+constexpr int kPileFrom = 100;    // the boxes have landed and pile up
+constexpr int kSteadyFrom = 600;  // the pile has settled and sleeps; only the chain swings
 constexpr int kRepeats = 5;
+constexpr float kMaxAngularVelocity = 7.0f;  // the runtime's default, rad/s
 
 // ---- The world, as data ------------------------------------------------------------------
 
@@ -67,19 +73,26 @@ struct WorldLayout {
   float linkLength = 0.6f;
 };
 
-WorldLayout MakeSpec() {
+// `boxCount` boxes in six layers over a square grid, in a walled room sized to hold them.
+WorldLayout MakeSpec(int boxCount) {
   WorldLayout s;
-  s.statics.push_back({{0, -0.5f, 0}, {}, {22, 1, 22}, 0});
-  s.statics.push_back({{10.5f, 3, 0}, {}, {1, 6, 22}, 0});
-  s.statics.push_back({{-10.5f, 3, 0}, {}, {1, 6, 22}, 0});
-  s.statics.push_back({{0, 3, 10.5f}, {}, {22, 6, 1}, 0});
-  s.statics.push_back({{0, 3, -10.5f}, {}, {22, 6, 1}, 0});
+  const int perLayer = (boxCount + 5) / 6;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(perLayer))));
+  const float half = std::max(11.0f, side * 1.3f * 0.5f + 4.5f);
+  const float span = half * 2.0f;
+  s.statics.push_back({{0, -0.5f, 0}, {}, {span, 1, span}, 0});
+  s.statics.push_back({{half - 0.5f, 3, 0}, {}, {1, 6, span}, 0});
+  s.statics.push_back({{-(half - 0.5f), 3, 0}, {}, {1, 6, span}, 0});
+  s.statics.push_back({{0, 3, half - 0.5f}, {}, {span, 6, 1}, 0});
+  s.statics.push_back({{0, 3, -(half - 0.5f)}, {}, {span, 6, 1}, 0});
+  const float origin = -side * 1.3f * 0.5f + 0.5f;
   int n = 0;
-  for (int layer = 0; layer < 6; ++layer) {
-    for (int i = 0; i < 10; ++i) {
-      for (int k = 0; k < 10; ++k, ++n) {
+  for (int layer = 0; layer < 6 && n < boxCount; ++layer) {
+    for (int i = 0; i < side && n < boxCount; ++i) {
+      for (int k = 0; k < side && n < boxCount; ++k, ++n) {
         BoxLayout b;
-        b.position = {-6.0f + i * 1.3f + (layer % 2) * 0.3f, 2.0f + layer * 1.3f, -6.0f + k * 1.3f};
+        b.position = {origin + i * 1.3f + (layer % 2) * 0.3f, 2.0f + layer * 1.3f,
+                      origin + k * 1.3f};
         b.rotation = engine::Quat::Euler(static_cast<float>((n * 37) % 90),
                                          static_cast<float>((n * 53) % 90),
                                          static_cast<float>((n * 17) % 90));
@@ -90,7 +103,7 @@ WorldLayout MakeSpec() {
       }
     }
   }
-  s.chainTop = {7.5f, 14.0f, 7.5f};
+  s.chainTop = {half - 3.5f, 14.0f, half - 3.5f};
   for (int i = 0; i < 20; ++i) {
     BoxLayout link;
     link.position = s.chainTop - engine::Vec3{0, s.linkLength * (static_cast<float>(i) + 0.5f), 0};
@@ -155,6 +168,13 @@ struct RuntimeWorld {
 
   void Frame() { engine.Frame(kDt); }
   engine::Vec3 Position(size_t i) const { return bodies[i]->GetTransform().GetPosition(); }
+  size_t Awake() const {
+    size_t n = 0;
+    for (engine::SceneObject* o : bodies)
+      n += o->GetComponent<engine::RigidBody>()->IsSleeping() ? 0 : 1;
+    return n;
+  }
+  size_t Manifolds() { return engine::PhysicsSystem::Of(engine).World().ManifoldCount(); }
 };
 
 // ---- The same world in plain Bullet, as the runtime configures it ------------------------
@@ -194,6 +214,8 @@ struct BulletWorld {
   explicit BulletWorld(const WorldLayout& layout) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_solverMode |=
+        SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     for (const BoxLayout& w : layout.statics) {
       shapes.push_back(Box(w.size));
       auto o = std::make_unique<btCollisionObject>();
@@ -252,7 +274,23 @@ struct BulletWorld {
     return bodies.back().get();
   }
 
-  void Frame() { world.stepSimulation(kDt, 0, kDt); }
+  void Frame() {
+    world.stepSimulation(kDt, 0, kDt);
+    // The runtime's default cap on spin (7 rad/s), applied after each step as it does.
+    for (const auto& rb : bodies) {
+      if (!rb->isActive()) continue;
+      const btVector3 w = rb->getAngularVelocity();
+      const float len = w.length();
+      if (len > kMaxAngularVelocity) rb->setAngularVelocity(w * (kMaxAngularVelocity / len));
+    }
+  }
+  size_t Awake() const {
+    size_t n = 0;
+    for (const auto& rb : bodies)
+      n += rb->isActive() ? 1 : 0;
+    return n;
+  }
+  size_t Manifolds() { return static_cast<size_t>(dispatcher.getNumManifolds()); }
   engine::Vec3 Position(size_t i) const {
     const btVector3& p = bodies[i]->getWorldTransform().getOrigin();
     return {p.x(), p.y(), p.z()};
@@ -267,33 +305,40 @@ struct Totals {
 };
 
 int Phase(int frame) {
-  return frame < 100 ? 0 : (frame < kSteadyFrom ? 1 : 2);
+  return frame < kPileFrom ? 0 : (frame < kSteadyFrom ? 1 : 2);
 }
 
-}  // namespace
-
-int main() {
-  btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
-  engine::Log::SetLevel(engine::Log::Level::Warning);
-  const WorldLayout layout = MakeSpec();
-  std::printf(
-      "stress world: %zu dynamic boxes, %zu jointed links, %zu static walls, %d frames of %.2f s\n",
-      layout.boxes.size(), layout.chain.size(), layout.statics.size(), kFrames, kDt);
-
+// One run of a world on both sides, frame by frame: the least disturbed repeat's times,
+// the last repeat's steady-state allocations, and how both worlds ended.
+struct Run {
   Totals best;
-  for (int i = 0; i < 3; ++i)
-    best.runtime[i] = best.bullet[i] = 1e30 / 6;
-  size_t steadyNew = 0, steadyBulletRuntime = 0, steadyBulletRaw = 0, steadyNewRaw = 0;
+  size_t steadyNew = 0, steadyBulletRuntime = 0, steadyNewRaw = 0, steadyBulletRaw = 0;
   float maxDifference = 0.0f;
-  size_t pairs = 0, awake = 0;
+  size_t manifolds[2] = {0, 0};     // runtime, bullet (at the end)
+  size_t awake[2] = {0, 0};         // runtime, bullet (at the end)
+  size_t awakeResting[2] = {0, 0};  // runtime, bullet (when the resting phase begins)
+  bool Identical() const {
+    return manifolds[0] == manifolds[1] && awake[0] == awake[1] &&
+           awakeResting[0] == awakeResting[1] && maxDifference < 1e-3f;
+  }
+};
 
-  for (int rep = 0; rep < kRepeats; ++rep) {
+Run RunBothSides(const WorldLayout& layout, int repeats, bool printRepeats) {
+  Run run;
+  for (int i = 0; i < 3; ++i)
+    run.best.runtime[i] = run.best.bullet[i] = 1e30 / 6;
+  for (int rep = 0; rep < repeats; ++rep) {
+    // Both worlds are built before any clock starts.
     auto runtime = std::make_unique<RuntimeWorld>(layout);
     auto bullet = std::make_unique<BulletWorld>(layout);
     Totals t;
     size_t newRuntime = 0, alignedRuntime = 0, newRaw = 0, alignedRaw = 0;
     for (int f = 0; f < kFrames; ++f) {
       const bool steady = f >= kSteadyFrom;
+      if (f == kSteadyFrom) {
+        run.awakeResting[0] = runtime->Awake();
+        run.awakeResting[1] = bullet->Awake();
+      }
       // Runtime frame.
       size_t n0 = engine::testing::AllocationCount(), b0 = gBulletCount.load();
       auto start = Clock::now();
@@ -319,48 +364,80 @@ int main() {
     // The least disturbed repeat (least time on both sides together) gives every figure:
     // both sides of a ratio come from the same repeat, so a quiet moment on one side and a
     // busy one on the other cannot make it.
-    if (t.Runtime() + t.Bullet() < best.Runtime() + best.Bullet()) best = t;
-    std::printf("repeat %d: runtime %.1f ms, bullet %.1f ms, ratio %.3f\n", rep, t.Runtime() * 1e3,
-                t.Bullet() * 1e3, t.Runtime() / t.Bullet());
-    if (rep == kRepeats - 1) {
-      steadyNew = newRuntime;
-      steadyBulletRuntime = alignedRuntime;
-      steadyNewRaw = newRaw;
-      steadyBulletRaw = alignedRaw;
+    if (t.Runtime() + t.Bullet() < run.best.Runtime() + run.best.Bullet()) run.best = t;
+    if (printRepeats) {
+      std::printf("repeat %d: runtime %.1f ms, bullet %.1f ms, ratio %.3f\n", rep,
+                  t.Runtime() * 1e3, t.Bullet() * 1e3, t.Runtime() / t.Bullet());
+    }
+    if (rep == repeats - 1) {
+      run.steadyNew = newRuntime;
+      run.steadyBulletRuntime = alignedRuntime;
+      run.steadyNewRaw = newRaw;
+      run.steadyBulletRaw = alignedRaw;
       for (size_t i = 0; i < runtime->bodies.size(); ++i) {
-        maxDifference =
-            std::max(maxDifference, (runtime->Position(i) - bullet->Position(i)).Length());
+        run.maxDifference =
+            std::max(run.maxDifference, (runtime->Position(i) - bullet->Position(i)).Length());
       }
-      pairs = bullet->dispatcher.getNumManifolds();
-      for (const auto& rb : bullet->bodies)
-        awake += rb->isActive() ? 1 : 0;
+      run.manifolds[0] = runtime->Manifolds();
+      run.manifolds[1] = bullet->Manifolds();
+      run.awake[0] = runtime->Awake();
+      run.awake[1] = bullet->Awake();
     }
   }
+  return run;
+}
 
-  const char* names[3] = {"falling (frames 0-99)", "piling (100-299)", "resting (300-499)"};
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
+  engine::Log::SetLevel(engine::Log::Level::Warning);
+  const WorldLayout layout = MakeSpec(quick ? 100 : 600);
+  const size_t bodies = layout.boxes.size() + layout.chain.size();
+  std::printf(
+      "stress world: %zu dynamic boxes, %zu jointed links, %zu static walls, %d frames of %.2f s\n",
+      layout.boxes.size(), layout.chain.size(), layout.statics.size(), kFrames, kDt);
+  const Run run = RunBothSides(layout, quick ? 1 : kRepeats, true);
+  const Totals& best = run.best;
+
+  const char* names[3] = {"falling", "piling", "resting"};
+  const int first[4] = {0, kPileFrom, kSteadyFrom, kFrames};
   for (int i = 0; i < 3; ++i) {
-    std::printf("  %-22s runtime %7.3f ms/frame  bullet %7.3f ms/frame  ratio %.3f\n", names[i],
-                best.runtime[i] * 1e3 /
-                    (i == 0   ? 100
-                     : i == 1 ? 200
-                              : kFrames - kSteadyFrom),
-                best.bullet[i] * 1e3 /
-                    (i == 0   ? 100
-                     : i == 1 ? 200
-                              : kFrames - kSteadyFrom),
-                best.runtime[i] / best.bullet[i]);
+    const int frames = first[i + 1] - first[i];
+    std::printf(
+        "  %-8s (frames %3d-%3d) runtime %7.3f ms/frame  bullet %7.3f ms/frame  ratio %.3f\n",
+        names[i], first[i], first[i + 1] - 1, best.runtime[i] * 1e3 / frames,
+        best.bullet[i] * 1e3 / frames, best.runtime[i] / best.bullet[i]);
   }
   std::printf("impacts heard by listeners (last repeat): %zu\n", gImpacts / kRepeats);
-  std::printf("at the end: %zu contact manifolds, %zu of %zu bodies awake\n", pairs, awake,
-              layout.boxes.size() + layout.chain.size());
+  std::printf("resting phase begins with %zu (runtime) / %zu (bullet) of %zu bodies awake\n",
+              run.awakeResting[0], run.awakeResting[1], bodies);
+  std::printf("at the end: %zu / %zu contact manifolds, %zu / %zu of %zu bodies awake\n",
+              run.manifolds[0], run.manifolds[1], run.awake[0], run.awake[1], bodies);
   std::printf("largest position difference runtime vs bullet world at the end: %.6f m\n",
-              maxDifference);
+              run.maxDifference);
+  std::printf("both worlds identical at the end: %s\n", run.Identical() ? "yes" : "NO");
   const int steadyFrames = kFrames - kSteadyFrom;
   std::printf("steady-state allocations over %d frames (operator new / Bullet aligned alloc):\n",
               steadyFrames);
-  std::printf("  runtime frame: %zu / %zu   (%.3f per frame)\n", steadyNew, steadyBulletRuntime,
-              static_cast<double>(steadyNew + steadyBulletRuntime) / steadyFrames);
-  std::printf("  bullet alone:  %zu / %zu\n", steadyNewRaw, steadyBulletRaw);
+  std::printf("  runtime frame: %zu / %zu   (%.3f per frame)\n", run.steadyNew,
+              run.steadyBulletRuntime,
+              static_cast<double>(run.steadyNew + run.steadyBulletRuntime) / steadyFrames);
+  std::printf("  bullet alone:  %zu / %zu\n", run.steadyNewRaw, run.steadyBulletRaw);
+
+  // The same world at other sizes, fewer repeats each.
+  bool allIdentical = run.Identical();
+  for (const int count : {300, 1000, 3000}) {
+    if (quick) break;
+    const WorldLayout scaled = MakeSpec(count);
+    const Run r = RunBothSides(scaled, 3, false);
+    allIdentical = allIdentical && r.Identical();
+    std::printf("scale %4zu bodies: runtime %8.1f ms, bullet %8.1f ms, ratio %.3f, identical %s\n",
+                scaled.boxes.size() + scaled.chain.size(), r.best.Runtime() * 1e3,
+                r.best.Bullet() * 1e3, r.best.Runtime() / r.best.Bullet(),
+                r.Identical() ? "yes" : "NO");
+  }
   std::printf("runtime/bullet frame ratio: %.3f\n", best.Runtime() / best.Bullet());
-  return 0;
+  return allIdentical ? 0 : 1;
 }

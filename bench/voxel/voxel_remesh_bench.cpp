@@ -1,5 +1,6 @@
 // Re-meshing a voxel wall after a few hits: the whole block through marching cubes, the
-// engine mesh and, in the "WithCollider" cases, the mesh collider's rebuild. The block is
+// engine mesh and, in the "WithCollider" cases, the mesh collider's rebuild in the physics
+// world (its triangle mesh and tree, as in the game). The block is
 // the room's wall section (20 x 14 x 2 cells), plus a larger 32 x 14 x 4 one for headroom.
 // Reported per re-mesh: time, vertices, and allocations (those of the engine mesh and the
 // physics shape; the wall's own buffers allocate nothing once warm).
@@ -8,6 +9,7 @@
 
 #include "destruction/voxel_wall.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/testing/allocation_counter.h"
@@ -35,6 +37,14 @@ void Remesh(benchmark::State& state, Vec3 size, bool withCollider) {
     wall->RemoveTerrain({x, 1.0f, front}, 0.75f, 1);
   wall->RemoveTerrain({-1, -2, front}, 3, 1.5f);
   world.Step();  // the hits' re-mesh, and the buffers warm up
+  // The collider goes into the physics world at the next physics step, which one frame
+  // need not reach: put it in now, so that each re-mesh rebuilds the real collision shape.
+  engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(world.GetEngine());
+  physics.FlushPending();
+  if (withCollider && physics.World().ColliderCount() == 0) {
+    state.SkipWithError("the wall's collider is not in the physics world");
+    return;
+  }
 
   size_t allocations = 0;
   for (auto _ : state) {

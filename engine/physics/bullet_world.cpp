@@ -107,6 +107,10 @@ PhysicsWorld::Impl::Impl() {
   world->getPairCache()->setOverlapFilterCallback(filter.get());
   world->setGravity(gravity);
   world->setForceUpdateAllAabbs(false);
+  // Two friction directions, kept from step to step: with one, resting furniture and the
+  // props on it crept a few centimetres a minute and rocked the room's islands awake.
+  world->getSolverInfo().m_solverMode |=
+      SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
   emptyShape = std::make_unique<btEmptyShape>();
   probeShape = std::make_unique<btSphereShape>(1.0f);
   probe = std::make_unique<btCollisionObject>();
@@ -290,15 +294,16 @@ void PhysicsWorld::Impl::ApplyFactors(BodySlot& b) {
 }
 
 void PhysicsWorld::Impl::ApplyCcd(BodySlot& b) {
+  btVector3 lo, hi;
+  b.rb->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+  const btVector3 half = (hi - lo) * 0.5f;
+  b.radius = b.childColliders.empty() ? 0.0f : half.length();
   if (b.desc.collisionDetectionMode == CollisionDetectionMode::Discrete ||
       b.childColliders.empty()) {
     b.rb->setCcdMotionThreshold(0.0f);
     b.rb->setCcdSweptSphereRadius(0.0f);
     return;
   }
-  btVector3 lo, hi;
-  b.rb->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
-  const btVector3 half = (hi - lo) * 0.5f;
   const float r = std::max(0.005f, std::min(half.x(), std::min(half.y(), half.z())));
   b.rb->setCcdMotionThreshold(r * 0.5f);
   b.rb->setCcdSweptSphereRadius(r * 0.8f);
@@ -310,7 +315,9 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   Quat q;
   ObjectPose(b, p, q);
   const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
-  const bool wasSleeping = b.rb->getActivationState() == ISLAND_SLEEPING;
+  // A kinematic body at rest also sleeps; a switch to dynamic must not keep that sleep.
+  const bool wasKinematic = b.rb->isKinematicObject();
+  const bool wasSleeping = b.rb->getActivationState() == ISLAND_SLEEPING && !wasKinematic;
   RemoveBodyFromWorld(b);
 
   if (b.autoCenterOfMass) {
@@ -394,8 +401,9 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
     }
     b.rb->setMassProps(mass, inertia);
     b.rb->setCollisionFlags(b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (b.rb->getActivationState() == DISABLE_DEACTIVATION) {
+    if (wasKinematic || b.rb->getActivationState() == DISABLE_DEACTIVATION) {
       b.rb->forceActivationState(ACTIVE_TAG);
+      b.rb->setDeactivationTime(0.0f);
     }
     b.motion.reset();
   }
@@ -771,6 +779,7 @@ void PhysicsWorld::SetPose(BodyHandle body, const Vec3& position, const Quat& ro
     _impl->world->updateSingleAabb(b->rb.get());
     if (!b->desc.isKinematic) b->rb->activate();
   }
+  if (b->desc.isKinematic) _impl->WakeKinematic(*b);
 }
 
 void PhysicsWorld::MoveKinematic(BodyHandle body, const Vec3& position, const Quat& rotation) {
@@ -781,6 +790,7 @@ void PhysicsWorld::MoveKinematic(BodyHandle body, const Vec3& position, const Qu
     return;
   }
   b->motion->m_graphicsWorldTrans = _impl->ComTransform(*b, position, rotation.Normalized());
+  _impl->WakeKinematic(*b);
 }
 
 void PhysicsWorld::GetPose(BodyHandle body, Vec3& position, Quat& rotation) const {
@@ -1201,6 +1211,7 @@ void PhysicsWorld::Step(float dt) {
     }
     w.moved.push_back({static_cast<uint32_t>(i), b.generation});
   }
+  w.SettleAfterStep(dt);
   w.CheckJointBreaks();
   w.ExtractContacts();
 }
@@ -1222,6 +1233,9 @@ size_t PhysicsWorld::BodyCount() const {
 }
 size_t PhysicsWorld::ColliderCount() const {
   return _impl->liveColliders;
+}
+size_t PhysicsWorld::ManifoldCount() const {
+  return static_cast<size_t>(_impl->dispatcher->getNumManifolds());
 }
 
 }  // namespace engine::physics

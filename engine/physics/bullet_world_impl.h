@@ -102,6 +102,8 @@ struct BodySlot {
   bool autoCenterOfMass = true;
   bool dirty = true;
   bool inWorld = false;
+  bool kinematicMoved = false;  // a kinematic body given a new pose since the last step
+  float radius = 0.0f;          // bounding sphere of its shape, for the small-piece rules
 };
 
 struct JointSlot {
@@ -257,6 +259,9 @@ struct PhysicsWorld::Impl {
   void ApplyDamping(BodySlot& b);
   void ApplyFactors(BodySlot& b);
   void ApplyCcd(BodySlot& b);
+  // ---- Settling (bullet_settling.cpp) ----
+  void WakeKinematic(BodySlot& b);
+  void SettleAfterStep(float dt);
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
   void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;
 

@@ -320,6 +320,8 @@ class PhysicsWorld {
 
   size_t BodyCount() const;
   size_t ColliderCount() const;
+  /// Contact manifolds Bullet holds after the last step (pairs close enough to touch).
+  size_t ManifoldCount() const;
 
   /// The Bullet side (bullet_world_impl.h); opaque outside the physics module.
   struct Impl;

@@ -62,8 +62,9 @@ double Distance(const Place& a, const Place& b) {
 }
 
 // Cans, bottles, the pipe and the melon used to roll off the table and the shelf within
-// seconds (metres by the end of a minute). From 3 s (props set down settle first) to 60 s:
-// nothing drops and nothing travels more than a few centimetres.
+// seconds (metres by the end of a minute); later the table, the chairs and the shelf with
+// everything on them crept a few centimetres over the minute. From 3 s (props set down
+// settle first) to 60 s: nothing drops and nothing travels a centimetre.
 TEST(QuietRoom, AMinuteWithoutInputMovesNothingOffItsPlace) {
   const std::vector<std::map<std::string, Place>> moments =
       BodiesOver(R"([{"at": 3, "do": "log_bodies"}, {"at": 20, "do": "log_bodies"},
@@ -76,7 +77,7 @@ TEST(QuietRoom, AMinuteWithoutInputMovesNothingOffItsPlace) {
     for (const auto& [name, place] : moment) {
       const auto was = start.find(name);
       ASSERT_NE(was, start.end()) << name << " appeared in a quiet room";
-      EXPECT_LT(Distance(was->second, place), 0.08) << name;
+      EXPECT_LT(Distance(was->second, place), 0.01) << name;
       EXPECT_GT(place.y, was->second.y - 0.02) << name << " fell";
     }
   }
