@@ -22,6 +22,7 @@ constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 std::string Number(float v) {
   // Shortest text that reads back as the same float.
+  if (v == 0) v = 0;  // no "-0" in the file
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
   return buffer;

@@ -157,8 +157,9 @@ PlaceableObjectBtn* MakePaletteButton(BuildController& controller, size_t index)
   if (!picture) picture = engine::Sprites::Find("Ring");
   MakeIcon(b->GetSceneObject(), "Picture", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {84, 84}}, picture,
            {1, 1, 1, 1});
+  // Long names take a smaller type so that they keep to one line.
   MakeText(b->GetSceneObject(), "Caption", {{0.5f, 0}, {0.5f, 0}, {0, 2}, {kCell - 6, 24}}, entry.name,
-           16);
+           entry.name.size() > 11 ? 12.5f : 16.0f);
   auto* button = b->GetSceneObject().AddComponent<PlaceableObjectBtn>();
   button->PlaceObjectType = entry.category;
   button->paletteIndex = static_cast<int>(index);
@@ -183,6 +184,10 @@ void ShowToggleCaption(BuildController& controller, bool playShown) {
   // The toggle names what it switches to.
   if (engine::Text* caption = controller._buildModeCaption.Get())
     SetTextKey(*caption, playShown ? "BuildMode" : "PlayMode");
+  if (engine::SceneObject* toggle = controller._buildModeToggleButton.Get())
+    if (engine::SceneObject* icon = toggle->Find("Icon"))
+      if (auto* image = icon->GetComponent<engine::Image>())
+        image->sprite = engine::Sprites::Find(playShown ? "RoundedRect" : "Crosshair");
 }
 
 void PaintSelection(BuildController& controller, int selected) {
