@@ -54,8 +54,7 @@ std::string EncodeBuildRoom(std::span<const PlacedObject> objects) {
     const PlacedObject& o = objects[i];
     text += i == 0 ? "\n" : ",\n";
     text += "    {\"template\": " + nlohmann::json(o.templatePath).dump() +
-            ", \"position\": " + Triple(o.position) + ", \"rotation\": " + Triple(o.rotation) +
-            "}";
+            ", \"position\": " + Triple(o.position) + ", \"rotation\": " + Triple(o.rotation) + "}";
   }
   text += objects.empty() ? "]\n}\n" : "\n  ]\n}\n";
   return text;

@@ -5,7 +5,8 @@
 //   {
 //     "format": 1,
 //     "objects": [
-//       {"template": "Props/Breakables/ExplosiveBarrel", "position": [0.5, 0, 1.2], "rotation": [0, 0, 0]}
+//       {"template": "Props/Breakables/ExplosiveBarrel", "position": [0.5, 0, 1.2], "rotation": [0,
+//       0, 0]}
 //     ]
 //   }
 //

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "services/localisation_controller.h"
 #include "ui/game_ui.h"
@@ -13,6 +14,7 @@
 #include "ui/ui_build_pictures.h"
 #include "ui/ui_button.h"
 #include "ui/ui_factory.h"
+#include "ui/ui_hide_elements.h"
 #include "world/build_controller.h"
 
 namespace Brakkon {
@@ -71,8 +73,7 @@ void PlaceableObjectTypeUIManager::RightArrowPressed() {
 }
 
 void PlaceableObjectTypeUIManager::UpdateUI() {
-  if (engine::Text* label = _label.Get())
-    SetTextKey(*label, CategoryTextKey(_currentHighlighted));
+  if (engine::Text* label = _label.Get()) SetTextKey(*label, CategoryTextKey(_currentHighlighted));
   const BuildController* controller = BuildController::instance.Get();
   if (engine::Image* image = _currentSelectedPlaceableObject.Get(); image && controller)
     image->sprite = CategoryPicture(*controller, _currentHighlighted);
@@ -93,8 +94,9 @@ void MakeBuildInterface(BuildController& controller) {
   engine::SceneObject& root = left->GetTransform().GetParent()->GetSceneObject();
 
   // The toggle takes the toolbar's first free place, under the six tools.
-  engine::Button* toggle = MakeButton(
-      *right, "BuildMode", {{1, 1}, {1, 1}, {0, -6 * (kToolButton + kToolGap)}, {kToolButton, kToolButton}});
+  engine::Button* toggle =
+      MakeButton(*right, "BuildMode",
+                 {{1, 1}, {1, 1}, {0, -6 * (kToolButton + kToolGap)}, {kToolButton, kToolButton}});
   MakeIcon(toggle->GetSceneObject(), "Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 12}, {56, 56}},
            engine::Sprites::Find("RoundedRect"));
   engine::Text* caption = MakeText(toggle->GetSceneObject(), "Caption",
@@ -105,20 +107,28 @@ void MakeBuildInterface(BuildController& controller) {
   controller._buildModeCaption = caption;
 
   // The build interface sits where the weapon panel is.
-  engine::Image* panel = MakePanel(
-      root, "Build Panel",
-      {{0, 0.5f}, {0, 0.5f}, {left->GetComponent<engine::RectTransform>()->anchoredPosition.x, 0},
-       {kPanelWidth, kPanelHeight}});
+  engine::Image* panel =
+      MakePanel(root, "Build Panel",
+                {{0, 0.5f},
+                 {0, 0.5f},
+                 {left->GetComponent<engine::RectTransform>()->anchoredPosition.x, 0},
+                 {kPanelWidth, kPanelHeight}});
   engine::SceneObject& build = panel->GetSceneObject();
   controller._buildModeUI = &build;
   controller._playModeUI = left;
+  // The hide button fades the palette with the rest of the HUD.
+  auto* fade = build.AddComponent<engine::CanvasGroup>();
+  if (auto* hide = hud->GetSceneObject().GetComponent<Quillmoor::UI::UIHideElements>())
+    hide->_objectsToFade.emplace_back(fade);
 
-  engine::SceneObject* selector =
-      MakeElement(build, "Category Selector",
-                  {{0.5f, 1}, {0.5f, 1}, {0, -kCellGap}, {kPanelWidth - 2 * kCellGap, kHeader - 20}});
+  engine::SceneObject* selector = MakeElement(
+      build, "Category Selector",
+      {{0.5f, 1}, {0.5f, 1}, {0, -kCellGap}, {kPanelWidth - 2 * kCellGap, kHeader - 20}});
   auto* types = selector->AddComponent<PlaceableObjectTypeUIManager>();
-  engine::Button* leftArrow = ArrowButton(*selector, "CategoryLeft", -kPanelWidth / 2 + 70, "\u25c0");
-  engine::Button* rightArrow = ArrowButton(*selector, "CategoryRight", kPanelWidth / 2 - 70, "\u25b6");
+  engine::Button* leftArrow =
+      ArrowButton(*selector, "CategoryLeft", -kPanelWidth / 2 + 70, "\u25c0");
+  engine::Button* rightArrow =
+      ArrowButton(*selector, "CategoryRight", kPanelWidth / 2 - 70, "\u25b6");
   leftArrow->GetSceneObject().AddComponent<::UIButton>();
   rightArrow->GetSceneObject().AddComponent<::UIButton>();
   leftArrow->onClick.Subscribe(types, &PlaceableObjectTypeUIManager::LeftArrowPressed);
@@ -130,11 +140,12 @@ void MakeBuildInterface(BuildController& controller) {
                            "Furniture", 30);
   controller._typeSelector = types;
 
-  controller._placeObjectButtonsParent =
-      MakeElement(build, "Palette", {{0, 1}, {0, 1}, {0, -kHeader}, {kPanelWidth, 5 * (kCell + kCellGap)}});
+  controller._placeObjectButtonsParent = MakeElement(
+      build, "Palette", {{0, 1}, {0, 1}, {0, -kHeader}, {kPanelWidth, 5 * (kCell + kCellGap)}});
 
-  engine::Text* hint = MakeText(build, "Build Hint", {{0.5f, 0}, {0.5f, 0}, {0, 118}, {kPanelWidth - 20, 40}},
-                                "BuildHint", 22);
+  engine::Text* hint =
+      MakeText(build, "Build Hint", {{0.5f, 0}, {0.5f, 0}, {0, 118}, {kPanelWidth - 20, 40}},
+               "BuildHint", 22);
   Quillmoor::UILocalisedText::Attach(*hint, "BuildHint");
   engine::Button* clear =
       MakeButton(build, "ClearBuildRoom", {{0.5f, 0}, {0.5f, 0}, {0, 16}, {300, 90}}, "Clear",
@@ -148,8 +159,7 @@ PlaceableObjectBtn* MakePaletteButton(BuildController& controller, size_t index)
   engine::SceneObject* parent = controller._placeObjectButtonsParent.Get();
   if (!parent || index >= controller._placeableObjectTemplates.size()) return nullptr;
   const PlaceableObject& entry = controller._placeableObjectTemplates[index];
-  engine::Button* b =
-      MakeButton(*parent, entry.name, {{0, 1}, {0, 1}, {0, 0}, {kCell, kCell}});
+  engine::Button* b = MakeButton(*parent, entry.name, {{0, 1}, {0, 1}, {0, 0}, {kCell, kCell}});
   engine::SpritePtr picture;
   if (engine::Resources::Exists())
     if (auto tmpl = engine::Resources::Get().LoadTemplate(entry.templatePath); tmpl)
@@ -158,8 +168,8 @@ PlaceableObjectBtn* MakePaletteButton(BuildController& controller, size_t index)
   MakeIcon(b->GetSceneObject(), "Picture", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {84, 84}}, picture,
            {1, 1, 1, 1});
   // Long names take a smaller type so that they keep to one line.
-  MakeText(b->GetSceneObject(), "Caption", {{0.5f, 0}, {0.5f, 0}, {0, 2}, {kCell - 6, 24}}, entry.name,
-           entry.name.size() > 11 ? 12.5f : 16.0f);
+  MakeText(b->GetSceneObject(), "Caption", {{0.5f, 0}, {0.5f, 0}, {0, 2}, {kCell - 6, 24}},
+           entry.name, entry.name.size() > 11 ? 12.5f : 16.0f);
   auto* button = b->GetSceneObject().AddComponent<PlaceableObjectBtn>();
   button->PlaceObjectType = entry.category;
   button->paletteIndex = static_cast<int>(index);

@@ -120,6 +120,10 @@ void BuildController::LoadPlaceObjectsToUI() {
 }
 
 void BuildController::FilterUIPlaceableObjectType(PlaceableObjectTypes type) {
+  // A pick whose button is no longer shown is put down: taps should not place something the
+  // player cannot see picked.
+  if (_selected >= 0 && _placeableObjectTemplates[static_cast<size_t>(_selected)].category != type)
+    SelectPlaceable(-1);
   size_t rank = 0;
   for (const engine::Ref<PlaceableObjectBtn>& button : _placeableObjectBtns) {
     PlaceableObjectBtn* b = button.Get();
@@ -172,8 +176,8 @@ bool BuildController::PlaceAt(const engine::RaycastHit& hit) {
   placed.position = roomTransform.InverseTransformPoint(copy->GetTransform().GetPosition());
   placed.rotation = copy->GetTransform().GetLocalEulerAngles();
   _placed.push_back(placed);
-  engine::EventLog::Write("object_placed",
-                          {{"template", entry.name}, {"position", copy->GetTransform().GetPosition()}});
+  engine::EventLog::Write("object_placed", {{"template", entry.name},
+                                            {"position", copy->GetTransform().GetPosition()}});
   Save();
   return true;
 }

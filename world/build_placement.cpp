@@ -77,7 +77,8 @@ std::optional<engine::Bounds> WorldBoxOf(const engine::SceneObject& object) {
   if (box) return box;
   std::vector<engine::Renderer*> renderers;
   object.GetComponentsInChildren(renderers);
-  for (engine::Renderer* r : renderers) add(r->GetBounds());
+  for (engine::Renderer* r : renderers)
+    add(r->GetBounds());
   return box;
 }
 
@@ -92,10 +93,10 @@ bool PlaceOnSurface(engine::SceneObject& copy, const engine::RaycastHit& hit) {
     local.center = world->center - pivot;
   }
   // What stands within reach of the spot, the copy itself left out.
-  const float reach = std::sqrt(local.extents.x * local.extents.x +
-                                local.extents.y * local.extents.y +
-                                local.extents.z * local.extents.z) +
-                      kMaxPlacementLift + 1.0f;
+  const float reach =
+      std::sqrt(local.extents.x * local.extents.x + local.extents.y * local.extents.y +
+                local.extents.z * local.extents.z) +
+      kMaxPlacementLift + 1.0f;
   std::vector<engine::Bounds> obstacles;
   for (engine::Collider* c : engine::Physics::OverlapSphere(hit.point, reach)) {
     if (c->isTrigger || c->GetTransform().IsChildOf(transform)) continue;

@@ -40,11 +40,13 @@ std::vector<nlohmann::json> RunScript(const std::string& script, const std::stri
   EXPECT_EQ(text.str().find("[warning]"), std::string::npos) << text.str();
   std::vector<nlohmann::json> lines;
   std::ifstream in(events);
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(nlohmann::json::parse(line));
   return lines;
 }
 
-std::vector<nlohmann::json> All(const std::vector<nlohmann::json>& events, const std::string& name) {
+std::vector<nlohmann::json> All(const std::vector<nlohmann::json>& events,
+                                const std::string& name) {
   std::vector<nlohmann::json> found;
   for (const nlohmann::json& e : events)
     if (e["event"] == name) found.push_back(e);
@@ -84,7 +86,8 @@ TEST(BuildRoomProgramTest, APlacedRoomSurvivesRocketsResetsRoomChangesAndARestar
   const auto placed = All(first, "object_placed");
   ASSERT_EQ(placed.size(), 5u);
   const char* names[] = {"WoodCrate", "WoodCrate", "Table", "ExplosiveBarrel", "ExplosiveBarrel"};
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(placed[i]["template"], names[i]);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(placed[i]["template"], names[i]);
   // The second crate stands on the first.
   EXPECT_GT(placed[1]["position"][1].get<double>(), placed[0]["position"][1].get<double>() + 0.2);
   const auto saved = All(first, "build_room_saved");
@@ -109,7 +112,8 @@ TEST(BuildRoomProgramTest, APlacedRoomSurvivesRocketsResetsRoomChangesAndARestar
   const auto loaded = All(first, "build_room_loaded");
   ASSERT_EQ(loaded.size(), 4u);
   EXPECT_EQ(loaded[0]["count"], 0);
-  for (size_t i = 1; i < loaded.size(); ++i) EXPECT_EQ(loaded[i]["count"], 5) << i;
+  for (size_t i = 1; i < loaded.size(); ++i)
+    EXPECT_EQ(loaded[i]["count"], 5) << i;
 
   // A restart: the saved layout comes back on entering.
   const std::vector<nlohmann::json> second = RunScript(R"([
@@ -132,8 +136,8 @@ TEST(BuildRoomProgramTest, EveryPaletteTemplateCanBePlacedAndCleared) {
   palette << in.rdbuf();
   const std::string text = palette.str();
   const std::regex entry("\"template\": \"[^\"]*/([^\"/]+)\", \"category\": \"(\\w+)\"");
-  const std::vector<std::string> categories = {"Furniture", "Computers", "Ceramics",
-                                               "Glass", "Explosives", "Dummies"};
+  const std::vector<std::string> categories = {"Furniture", "Computers",  "Ceramics",
+                                               "Glass",     "Explosives", "Dummies"};
   nlohmann::json steps = nlohmann::json::array();
   steps.push_back({{"at", 0.3}, {"do", "tap"}, {"ui", "Rooms"}});
   steps.push_back({{"at", 1.0}, {"do", "tap"}, {"ui", "Build Room"}});
@@ -152,7 +156,8 @@ TEST(BuildRoomProgramTest, EveryPaletteTemplateCanBePlacedAndCleared) {
     const size_t category = static_cast<size_t>(
         std::find(categories.begin(), categories.end(), (*it)[2].str()) - categories.begin());
     ASSERT_LT(category, categories.size()) << name;
-    for (; shown < category; ++shown) tap({{"ui", "CategoryRight"}}, 0.15);
+    for (; shown < category; ++shown)
+      tap({{"ui", "CategoryRight"}}, 0.15);
     names.push_back(name);
     tap({{"ui", name}}, 0.15);
     tap({{"world", {1.0, 0, 2.0}}}, 0.15);
@@ -170,7 +175,8 @@ TEST(BuildRoomProgramTest, EveryPaletteTemplateCanBePlacedAndCleared) {
     EXPECT_NEAR(placed[i]["position"][2].get<double>(), 2.0, 0.5) << names[i];
   }
   // Each clear re-spawns an empty room.
-  for (const nlohmann::json& loaded : All(events, "build_room_loaded")) EXPECT_EQ(loaded["count"], 0);
+  for (const nlohmann::json& loaded : All(events, "build_room_loaded"))
+    EXPECT_EQ(loaded["count"], 0);
 }
 
 }  // namespace

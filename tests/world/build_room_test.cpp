@@ -74,7 +74,8 @@ class LogLines {
 
  private:
   static void Take(engine::Log::Level level, std::string_view line, void* user) {
-    if (level >= engine::Log::Level::Warning) static_cast<LogLines*>(user)->lines.emplace_back(line);
+    if (level >= engine::Log::Level::Warning)
+      static_cast<LogLines*>(user)->lines.emplace_back(line);
   }
 };
 
@@ -144,15 +145,16 @@ TEST(BuildPaletteTest, ABrokenListIsAClearError) {
 TEST(BuildPaletteTest, EveryLooseThingOfTheFurnishedRoomIsInThePalette) {
   const std::vector<PlaceableObject> palette = ShippedPalette();
   std::set<std::string> inPalette;
-  for (const PlaceableObject& p : palette) inPalette.insert(p.templatePath);
+  for (const PlaceableObject& p : palette)
+    inPalette.insert(p.templatePath);
   const std::set<std::string> fixed = {"Props/Breakables/CeilingLamp", "Props/Room/CeilingFan",
                                        "Props/Room/PunchingBag", "Props/Voxel/VoxelBeam",
                                        "Props/Voxel/VoxelWall"};
   const std::regex reference("\"template\": *\"((Props|Characters)/[^\"]+)\"");
   size_t furnished = 0;
-  for (const char* file : {"Rooms/Default.json", "Rooms/Default/Breakables.json",
-                           "Rooms/Default/Dummies.json", "Rooms/Default/Glass.json",
-                           "Rooms/Default/Structures.json"}) {
+  for (const char* file :
+       {"Rooms/Default.json", "Rooms/Default/Breakables.json", "Rooms/Default/Dummies.json",
+        "Rooms/Default/Glass.json", "Rooms/Default/Structures.json"}) {
     const std::string text = ReadText(fs::path(BRAKKON_SOURCE_ASSETS) / file);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), reference);
          it != std::sregex_iterator(); ++it) {
@@ -204,8 +206,18 @@ TEST(BuildPlacementTest, ObjectsStandUprightOnTheSurfaceClearOfWhatIsThere) {
        {floor, crate},
        true,
        {0.5f, 0.801f, 0}},
-      {"just touching the crate's side", {0.7f, 0, 0}, {0, 1, 0}, {floor, crate}, true, {0.7f, 0, 0}},
-      {"on the wall: out of it, touching", {0, 1, 4}, {0, 0, -1}, {floor, wall}, true, {0, 0.7f, 3.699f}},
+      {"just touching the crate's side",
+       {0.7f, 0, 0},
+       {0, 1, 0},
+       {floor, crate},
+       true,
+       {0.7f, 0, 0}},
+      {"on the wall: out of it, touching",
+       {0, 1, 4},
+       {0, 0, -1},
+       {floor, wall},
+       true,
+       {0, 0.7f, 3.699f}},
       {"under a low beam: no room within reach",
        {0, 0, 2},
        {0, 1, 0},
@@ -222,7 +234,8 @@ TEST(BuildPlacementTest, ObjectsStandUprightOnTheSurfaceClearOfWhatIsThere) {
     EXPECT_NEAR(pivot->z, c.pivot.z, 1e-3f) << c.what;
     Bounds placed = object;
     placed.center = object.center + *pivot;
-    for (const Bounds& b : c.there) EXPECT_FALSE(Overlap(placed, b)) << c.what;
+    for (const Bounds& b : c.there)
+      EXPECT_FALSE(Overlap(placed, b)) << c.what;
   }
 }
 
@@ -276,12 +289,16 @@ TEST_F(BuildRoomFileFolder, ADamagedFileIsSetAsideAndTheRoomStartsEmpty) {
       {"empty", ""},
       {"another format", "{\"format\": 2, \"objects\": []}"},
       {"objects not a list", "{\"format\": 1, \"objects\": {}}"},
-      {"no template", "{\"format\": 1, \"objects\": [{\"position\": [0,0,0], \"rotation\": [0,0,0]}]}"},
-      {"two numbers", "{\"format\": 1, \"objects\": [{\"template\": \"A\", \"position\": [0,0], "
-                      "\"rotation\": [0,0,0]}]}"},
-      {"far away", "{\"format\": 1, \"objects\": [{\"template\": \"A\", \"position\": [0,1e9,0], "
-                   "\"rotation\": [0,0,0]}]}"},
-      {"no rotation", "{\"format\": 1, \"objects\": [{\"template\": \"A\", \"position\": [0,0,0]}]}"},
+      {"no template",
+       "{\"format\": 1, \"objects\": [{\"position\": [0,0,0], \"rotation\": [0,0,0]}]}"},
+      {"two numbers",
+       "{\"format\": 1, \"objects\": [{\"template\": \"A\", \"position\": [0,0], "
+       "\"rotation\": [0,0,0]}]}"},
+      {"far away",
+       "{\"format\": 1, \"objects\": [{\"template\": \"A\", \"position\": [0,1e9,0], "
+       "\"rotation\": [0,0,0]}]}"},
+      {"no rotation",
+       "{\"format\": 1, \"objects\": [{\"template\": \"A\", \"position\": [0,0,0]}]}"},
   };
   for (const Case& c : cases) {
     fs::remove(folder / "build_room.json.bad");
@@ -424,8 +441,8 @@ TEST_F(BuildControllerTest, ThePaletteOpensInTheBuildRoomOnlyAndPlacingStacksUpr
   EXPECT_NEAR(upper->Min().y, lower->Max().y, 0.01f);
   EXPECT_FALSE(Overlap(*lower, *upper));
   for (engine::SceneObject* copy : Copies("WoodCrate"))
-    EXPECT_NEAR(engine::Quat::Angle(copy->GetTransform().GetRotation(), engine::Quat::Identity()), 0,
-                1e-3f);
+    EXPECT_NEAR(engine::Quat::Angle(copy->GetTransform().GetRotation(), engine::Quat::Identity()),
+                0, 1e-3f);
   ASSERT_EQ(build->Placed().size(), 2u);
   EXPECT_EQ(build->File().Load().size(), 2u);
 
@@ -451,6 +468,11 @@ TEST_F(BuildControllerTest, NothingIsPlacedWithoutAPickAndClearingEmptiesRoomAnd
   build->SelectPlaceable(PaletteIndex("Stool"));  // picked again: put down
   EXPECT_EQ(build->SelectedPlaceable(), -1);
   EXPECT_FALSE(build->PlaceAt(HitBelow(0, 0)));
+  build->SelectPlaceable(PaletteIndex("Stool"));
+  build->FilterUIPlaceableObjectType(PlaceableObjectTypes::Glass);  // another category shown
+  EXPECT_EQ(build->SelectedPlaceable(), -1);
+  EXPECT_FALSE(build->PlaceAt(HitBelow(0, 0)));
+  build->FilterUIPlaceableObjectType(PlaceableObjectTypes::Furniture);
   build->SelectPlaceable(PaletteIndex("Stool"));
   ASSERT_TRUE(build->PlaceAt(HitBelow(0, 0)));
   ASSERT_TRUE(fs::exists(build->File().Path()));
