@@ -176,6 +176,8 @@ bool BuildController::PlaceAt(const engine::RaycastHit& hit) {
   placed.position = roomTransform.InverseTransformPoint(copy->GetTransform().GetPosition());
   placed.rotation = copy->GetTransform().GetLocalEulerAngles();
   _placed.push_back(placed);
+  // A placed dummy counts among the room's dummies (the earthquake reads them).
+  rooms->GetCharacters();
   engine::EventLog::Write("object_placed", {{"template", entry.name},
                                             {"position", copy->GetTransform().GetPosition()}});
   Save();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/character.h"
 #include "characters/character_types.h"
 #include "destruction/destruction_types.h"
 #include "engine/animation/animator.h"
@@ -482,6 +483,22 @@ TEST_F(BuildControllerTest, NothingIsPlacedWithoutAPickAndClearingEmptiesRoomAnd
   EXPECT_TRUE(build->Placed().empty());
   EXPECT_TRUE(Copies("Stool").empty());
   EXPECT_FALSE(fs::exists(build->File().Path()));
+}
+
+TEST_F(BuildControllerTest, APlacedDummyCountsAmongTheRoomsDummies) {
+  EnterBuildRoom();
+  world.Step();
+  EXPECT_TRUE(rooms->roomCharacters.empty());
+  build->SelectPlaceable(PaletteIndex("Dummy"));
+  ASSERT_TRUE(build->PlaceAt(HitBelow(1, 2)));
+  EXPECT_EQ(rooms->roomCharacters.size(), 1u);
+  // Put back by the next spawn, and found again.
+  world.Step();
+  rooms->ResetRoom();
+  world.Step();
+  ASSERT_EQ(rooms->roomCharacters.size(), 1u);
+  EXPECT_TRUE(rooms->roomCharacters[0]->GetTransform().IsChildOf(
+      rooms->SpawnedActiveRoom()->GetTransform()));
 }
 
 TEST_F(BuildControllerTest, AGoneTemplateIsNamedAndSkippedAndTheRestLoads) {
