@@ -155,15 +155,25 @@ void MakeBuildInterface(BuildController& controller) {
   clear->onClick.Subscribe(&controller, &BuildController::ClearBuildRoom);
 }
 
+void DrawPalettePictures(BuildController& controller) {
+  controller._palettePictures.clear();
+  for (const PlaceableObject& entry : controller._placeableObjectTemplates) {
+    engine::SpritePtr picture;
+    if (engine::Resources::Exists())
+      if (auto tmpl = engine::Resources::Get().LoadTemplate(entry.templatePath); tmpl)
+        picture = PalettePicture(*tmpl.value, entry.name);
+    controller._palettePictures.push_back(picture ? picture : engine::Sprites::Find("Ring"));
+  }
+}
+
 PlaceableObjectBtn* MakePaletteButton(BuildController& controller, size_t index) {
   engine::SceneObject* parent = controller._placeObjectButtonsParent.Get();
   if (!parent || index >= controller._placeableObjectTemplates.size()) return nullptr;
   const PlaceableObject& entry = controller._placeableObjectTemplates[index];
   engine::Button* b = MakeButton(*parent, entry.name, {{0, 1}, {0, 1}, {0, 0}, {kCell, kCell}});
-  engine::SpritePtr picture;
-  if (engine::Resources::Exists())
-    if (auto tmpl = engine::Resources::Get().LoadTemplate(entry.templatePath); tmpl)
-      picture = PalettePicture(*tmpl.value, entry.name);
+  engine::SpritePtr picture = index < controller._palettePictures.size()
+                                  ? controller._palettePictures[index]
+                                  : engine::SpritePtr();
   if (!picture) picture = engine::Sprites::Find("Ring");
   MakeIcon(b->GetSceneObject(), "Picture", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {84, 84}}, picture,
            {1, 1, 1, 1});

@@ -53,6 +53,8 @@ namespace ui {
 /// Builds the toggle and the build interface into the HUD and hands them to `controller`.
 /// Nothing without a HUD.
 void MakeBuildInterface(BuildController& controller);
+/// Draws the picture of every palette entry into the controller's _palettePictures.
+void DrawPalettePictures(BuildController& controller);
 /// A palette button for entry `index` of the controller's palette, under the palette
 /// container, with its picture drawn from the template.
 PlaceableObjectBtn* MakePaletteButton(BuildController& controller, size_t index);

@@ -41,6 +41,7 @@ void BuildController::OnDestroy() {
 void BuildController::Start() {
   // The HUD is built when it is first enabled, before any Start.
   ui::MakeBuildInterface(*this);
+  ui::DrawPalettePictures(*this);
   if (engine::SceneObject* toggle = _buildModeToggleButton.Get()) toggle->SetActive(false);
   if (engine::SceneObject* build = _buildModeUI.Get()) build->SetActive(false);
 }

@@ -24,6 +24,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "services/build_room_file.h"
 #include "world/build_palette.h"
@@ -57,6 +58,9 @@ class BuildController : public engine::Component {
   bool _placeObjectsLoadedToUI = false;
   /// The placeable templates in palette order (from `_paletteLocation`).
   std::vector<PlaceableObject> _placeableObjectTemplates;
+  /// The palette pictures, in the same order (drawn while the scene starts, so that opening
+  /// the palette for the first time does not stall a frame).
+  std::vector<engine::SpritePtr> _palettePictures;
   /// The palette buttons, in the same order.
   std::vector<engine::Ref<PlaceableObjectBtn>> _placeableObjectBtns;
   /// The palette list (content resource path).
