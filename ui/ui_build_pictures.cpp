@@ -29,6 +29,24 @@ bool Shown(const engine::SceneObject& object, const engine::SceneObject& root) {
   return true;
 }
 
+/// A unit cube about the origin, for meshes made only when a copy starts (glass panes take
+/// their geometry from their scale then): the template shows as the box it will fill.
+const std::vector<engine::Vec3>& UnitCube() {
+  static const std::vector<engine::Vec3> corners = [] {
+    std::vector<engine::Vec3> c;
+    for (int i = 0; i < 8; ++i)
+      c.push_back({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+    return c;
+  }();
+  return corners;
+}
+const std::vector<uint32_t>& UnitCubeTriangles() {
+  static const std::vector<uint32_t> indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5,
+                                                0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6,
+                                                0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+  return indices;
+}
+
 float Edge(float ax, float ay, float bx, float by, float px, float py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
@@ -38,8 +56,10 @@ float Edge(float ax, float ay, float bx, float by, float px, float py) {
 engine::SpritePtr PalettePicture(const engine::SceneObject& templateRoot, const std::string& name) {
   // A three-quarter view: turned 30 degrees and looking 20 degrees down.
   const engine::Quat view = engine::Quat::Euler(20, -30, 0);
-  const engine::Mat4 rootToWorld = templateRoot.GetTransform().GetLocalToWorldMatrix();
-  const engine::Mat4 worldToRoot = rootToWorld.Inverse();
+  // The root's own scale stays in the drawing: some templates are sized by it (glass panes).
+  const engine::Transform& root = templateRoot.GetTransform();
+  const engine::Mat4 worldToRoot =
+      engine::Mat4::TRS(root.GetPosition(), root.GetRotation(), engine::Vec3::One()).Inverse();
 
   std::vector<engine::MeshRenderer*> renderers;
   templateRoot.GetComponentsInChildren(renderers, true);
@@ -47,12 +67,12 @@ engine::SpritePtr PalettePicture(const engine::SceneObject& templateRoot, const 
   for (engine::MeshRenderer* renderer : renderers) {
     const engine::SceneObject& object = renderer->GetSceneObject();
     const engine::MeshFilter* filter = object.GetComponent<engine::MeshFilter>();
-    if (!filter || !filter->sharedMesh || !Shown(object, templateRoot)) continue;
-    const engine::Mesh& mesh = *filter->sharedMesh;
+    if (!filter || !Shown(object, templateRoot)) continue;
+    const bool made = filter->sharedMesh && !filter->sharedMesh->Triangles().empty();
     const engine::Mat4 toRoot = worldToRoot * object.GetTransform().GetLocalToWorldMatrix();
     const engine::Color colour = renderer->DrawMaterial().GetMainColor();
-    const auto& v = mesh.Vertices();
-    const auto& indices = mesh.Triangles();
+    const auto& v = made ? filter->sharedMesh->Vertices() : UnitCube();
+    const auto& indices = made ? filter->sharedMesh->Triangles() : UnitCubeTriangles();
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
       if (indices[i] >= v.size() || indices[i + 1] >= v.size() || indices[i + 2] >= v.size())
         continue;
