@@ -212,8 +212,9 @@ engine::SceneObject* BuildController::SpawnPlaced(const PlacedObject& placed,
   if (!tmpl) {
     if (_reportedMissing.insert(placed.templatePath).second)
       engine::Log::Warning("Build room: '" + placed.templatePath +
-                           "' no longer exists or cannot be placed (" + tmpl.error +
-                           "); it is skipped");
+                           (entry ? "' no longer exists (" + tmpl.error + ")"
+                                  : std::string("' is not a placeable template")) +
+                           "; it is skipped");
     return nullptr;
   }
   const engine::Transform& roomTransform = room.GetTransform();

@@ -509,12 +509,15 @@ TEST_F(BuildControllerTest, AGoneTemplateIsNamedAndSkippedAndTheRestLoads) {
       {"Props/Breakables/ExplosiveBarrel", {-1, 0, 1}, {0, 90, 0}},
   };
   ASSERT_TRUE(build->File().Save(saved));
+  // A palette line whose template file is gone from the content.
+  build->_placeableObjectTemplates.push_back(
+      {"Props/Room/GoneChair", "GoneChair", PlaceableObjectTypes::Furniture});
   world.Step();
   engine::testing::EventLogCapture events;
   LogLines log;
   EnterBuildRoom();
-  EXPECT_EQ(log.Count("'Props/Room/GoneChair'"), 1u);
-  EXPECT_EQ(log.Count("'Rooms/Default'"), 1u);
+  EXPECT_EQ(log.Count("'Props/Room/GoneChair' no longer exists"), 1u);
+  EXPECT_EQ(log.Count("'Rooms/Default' is not a placeable template"), 1u);
   EXPECT_EQ(Copies("Stool").size(), 1u);
   EXPECT_EQ(Copies("Explosive Barrel").size(), 1u);
   const std::vector<std::string> lines = events.Lines();
