@@ -190,7 +190,8 @@ void BuildController::ClearBuildRoom() {
   _loaded = true;  // nothing left to read
   if (engine::Status removed = File().Remove(); !removed)
     engine::Log::Error("Build room: " + removed.error);
-  engine::EventLog::Write("build_room_saved", {{"count", 0}});
+  else
+    engine::EventLog::Write("build_room_saved", {{"count", 0}});
   RoomController* rooms = RoomController::instance.Get();
   if (rooms && rooms->ActiveRoomId == Room::kBuildRoomId) rooms->ResetRoom();
 }
