@@ -14,6 +14,7 @@
 #include "weapons/joystick_shoot.h"
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
+#include "world/build_controller.h"
 
 namespace Brakkon {
 
@@ -126,6 +127,8 @@ void InputController::OnTouchHold() {
   const engine::Input& input = GetEngine().GetInput();
   // The frame of a release is left to OnTouchRelease.
   if (!input.PointerHeld() || input.PointerUp() || _controlMethod) return;
+  // While the build room's palette is shown, taps place objects instead.
+  if (BuildController::BuildingNow()) return;
   WeaponController* controller = Controller();
   if (!controller || !IsType(controller->ActiveWeapon(), Weapon::WeaponType::HOLDTOFIRE)) return;
   if (IsPointerOverInterface())
@@ -140,7 +143,7 @@ void InputController::OnTouchRelease() {
   WeaponController* controller = Controller();
   if (!controller) return;
   Weapon* weapon = controller->ActiveWeapon();
-  if (!_controlMethod && weapon && !IsPointerOverInterface()) {
+  if (!_controlMethod && weapon && !IsPointerOverInterface() && !BuildController::BuildingNow()) {
     switch (weapon->weaponType) {
       case Weapon::WeaponType::CONTROLLABLE:
         if (!Drone::exploded) FireWeapon();

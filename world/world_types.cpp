@@ -8,6 +8,7 @@
 #include "weapons/weapon.h"
 #include "weapons/weapon_controller.h"
 #include "world/arcade_machine.h"
+#include "world/build_controller.h"
 #include "world/camera_controller.h"
 #include "world/main_menu_camera_adjust.h"
 #include "world/room.h"
@@ -39,6 +40,7 @@ bool SelectWeaponNamed(WeaponController& controller, const std::string& name) {
 
 void RegisterWorldTypes() {
   engine::ComponentTypes::Register<ArcadeMachine>();
+  engine::ComponentTypes::Register<BuildController>();
   engine::ComponentTypes::Register<CameraController>();
   engine::ComponentTypes::Register<MainMenuCameraAdjust>();
   engine::ComponentTypes::Register<Room>();
