@@ -206,6 +206,7 @@ struct PhysicsWorld::Impl {
   size_t liveBodies = 0, liveColliders = 0;
   std::vector<uint32_t> dirtyBodies;
   std::vector<uint32_t> attachedTriggers;  // collider slots that follow a body
+  std::vector<uint32_t> destroyedBodyColliders;  // DestroyBody's list, kept for reuse
 
   std::vector<ManifoldRef> raw;
   std::vector<PairRecord> pairs, previousPairs;

@@ -25,14 +25,16 @@ class Debris : public DestructionTest {
     controller->_plasticDebris = world->CreateTemplate("plastic");
     controller->_wallDebris = world->CreateTemplate("wall");
   }
-  /// Names of the debris copies in the scene ("rock (Copy)" -> "rock").
+  /// The debris copies playing in the scene (named "rock (Copy)" for "rock"); the pooled
+  /// copies waiting switched off are left out.
   std::vector<SceneObject*> Copies() {
     std::vector<SceneObject*> out;
     std::vector<engine::Transform*> all;
     world->FindObjectsOfType(all, true);
     for (engine::Transform* t : all) {
       const std::string& n = t->GetSceneObject().GetName();
-      if (n.find("(Copy)") != std::string::npos) out.push_back(&t->GetSceneObject());
+      if (n.find("(Copy)") != std::string::npos && t->GetSceneObject().IsActiveInHierarchy())
+        out.push_back(&t->GetSceneObject());
     }
     return out;
   }
