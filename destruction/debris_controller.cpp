@@ -13,8 +13,9 @@ namespace Brakkon {
 
 void DebrisController::Start() {
   // Ready before the first burst of gunfire, which would otherwise make them mid-game.
-  for (engine::SceneObject* source : {_rockDebris.Get(), _woodDebris.Get(), _glassDebris.Get(),
-                                      _metalDebris.Get(), _plasticDebris.Get(), _wallDebris.Get()}) {
+  for (engine::SceneObject* source :
+       {_rockDebris.Get(), _woodDebris.Get(), _glassDebris.Get(), _metalDebris.Get(),
+        _plasticDebris.Get(), _wallDebris.Get()}) {
     if (!source) continue;
     Copies& copies = CopiesOf(*source);
     while (copies.items.size() < kReadyPerMaterial)
@@ -113,10 +114,9 @@ engine::SceneObject* DebrisController::TakeCopy(engine::SceneObject& source) {
   Copies& copies = CopiesOf(source);
   // Copies destroyed by someone else are forgotten.
   std::erase_if(copies.items, [](const engine::Ref<engine::SceneObject>& r) { return !r; });
-  auto idle = std::find_if(copies.items.begin(), copies.items.end(),
-                           [](const engine::Ref<engine::SceneObject>& r) {
-                             return !r->IsActiveSelf();
-                           });
+  auto idle =
+      std::find_if(copies.items.begin(), copies.items.end(),
+                   [](const engine::Ref<engine::SceneObject>& r) { return !r->IsActiveSelf(); });
   if (idle == copies.items.end() && copies.items.size() >= kMostPerMaterial)
     idle = copies.items.begin();  // all playing: the oldest starts over
   engine::Ref<engine::SceneObject> copy;
