@@ -1,5 +1,7 @@
 #include "destruction/bullethole_controller.h"
 
+#include <span>
+
 #include "ui/ui_buttons.h"
 
 #include "destruction/bullet_hole_atlas.h"
@@ -31,6 +33,13 @@ void BulletholeController::Start() {
                        "' has no texture coordinates for every vertex; using (0, 0)");
     bulletHoleUVs.resize(bulletHoleVerts.size(), engine::Vec2{0, 0});
   }
+  // Room for a long burst of holes from the start, so that shooting rarely grows them.
+  const size_t perHole = bulletHoleVerts.size();
+  vertices.reserve(kReservedHoles * perHole);
+  uvs.reserve(kReservedHoles * perHole);
+  _colors.reserve(kReservedHoles * perHole);
+  triangles.reserve(kReservedHoles * bulletHoleTriangles.size());
+  mesh->Reserve(kReservedHoles * perHole, kReservedHoles * bulletHoleTriangles.size());
   if (!positionDetector) {
     engine::SceneObject* detector =
         GetEngine().CreateObject("Position Detector", &GetSceneObject());
@@ -86,10 +95,11 @@ void BulletholeController::SpawnBullethole(engine::Vec3 pos, engine::Quat rot) {
 }
 
 void BulletholeController::WriteMesh() {
-  mesh->SetVertices(vertices);
-  mesh->SetUVs(uvs);
-  mesh->SetColors(_colors);
-  mesh->SetTriangles(std::vector<uint32_t>(triangles.begin(), triangles.end()));
+  // Copied into the mesh's own arrays, which keep their room from hole to hole.
+  mesh->AssignVertices(vertices);
+  mesh->AssignUVs(uvs);
+  mesh->AssignColors(_colors);
+  mesh->AssignTriangles(std::span<const int32_t>(triangles));
   mesh->RecalculateNormals();
   if (engine::MeshFilter* filter = meshFilter.Get()) filter->sharedMesh = mesh;
 }

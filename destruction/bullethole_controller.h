@@ -32,6 +32,8 @@ class BulletholeController : public engine::Component {
   static inline engine::Ref<BulletholeController> Instance;
   /// The tag of walls that take bullet holes.
   static constexpr std::string_view staticWallTag = "StaticWall";
+  /// Holes the lists have room for from the start (they grow past it by doubling).
+  static constexpr size_t kReservedHoles = 512;
 
   // ---- Set in content files ----
   /// The decal of one hole; its texture coordinates lie in 0..0.5 x 0..0.5 of the 2 x 2

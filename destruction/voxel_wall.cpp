@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "destruction/lookup_tables.h"
 #include "engine/core/event_log.h"
@@ -231,10 +232,10 @@ void VoxelWall::BuildMesh() {
                                          "the block keeps its previous shape"));
     return;
   }
+  // Into the mesh's own arrays, which keep their room from one re-mesh to the next.
   _mesh->Clear();
-  _mesh->SetVertices(_vertices);
-  _mesh->SetTriangles(_triangles);
-  _mesh->SetColors({});
+  _mesh->AssignVertices(_vertices);
+  _mesh->AssignTriangles(std::span<const uint32_t>(_triangles));
   _mesh->RecalculateNormals();
   if (engine::MeshFilter* filter = _meshFilter.Get()) filter->sharedMesh = _mesh;
   if (engine::MeshCollider* collider = _meshCollider.Get())

@@ -97,6 +97,11 @@ struct Game {
   }
 };
 
+// Where a debugger can stop to look at the measured frames' allocations.
+[[gnu::noinline]] void MeasuredFramesBegin() {
+  asm volatile("");
+}
+
 }  // namespace
 
 int main() {
@@ -135,6 +140,7 @@ int main() {
     game.Frame();
   size_t total = 0, most = 0;
   constexpr int kMeasured = 300;
+  MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
     engine::testing::AllocationCounter counter;
     game.Frame();

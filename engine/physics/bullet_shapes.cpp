@@ -22,8 +22,20 @@ Vec3 Abs(const Vec3& v) {
 void BuildHull(BuiltShape& out, const MeshData& mesh, const Vec3& scale) {
   auto hull = std::make_unique<btConvexHullShape>();
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-  for (const Vec3& v : mesh.vertices) {
-    const Vec3 p = Vec3::Scale(v, scale);
+  // Each point once: a mesh repeats a corner for every face that has its own normal or
+  // texture coordinates, and every contact test walks all of the hull's points.
+  std::vector<Vec3> points;
+  points.reserve(mesh.vertices.size());
+  for (const Vec3& v : mesh.vertices)
+    points.push_back(Vec3::Scale(v, scale));
+  const auto less = [](const Vec3& a, const Vec3& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+  };
+  std::sort(points.begin(), points.end(), less);
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  for (const Vec3& p : points) {
     hull->addPoint(ToBt(p), false);
     lo = Vec3::Min(lo, p);
     hi = Vec3::Max(hi, p);

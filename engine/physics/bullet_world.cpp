@@ -55,6 +55,25 @@ constexpr int kStaticTriggerGroup = btBroadphaseProxy::SensorTrigger;
 constexpr int kAttachedTriggerGroup = 64;
 constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
 
+// A slot back to its defaults. A body slot keeps its lists' storage, so that a pooled
+// object switched off and on again (its body freed and made anew) allocates nothing here.
+template <class Slot>
+void ResetKeepingBuffers(Slot& s) {
+  s = Slot{};
+}
+void ResetKeepingBuffers(BodySlot& s) {
+  std::vector<uint32_t> colliders = std::move(s.colliders);
+  std::vector<uint32_t> childColliders = std::move(s.childColliders);
+  std::vector<uint32_t> joints = std::move(s.joints);
+  s = BodySlot{};
+  colliders.clear();
+  childColliders.clear();
+  joints.clear();
+  s.colliders = std::move(colliders);
+  s.childColliders = std::move(childColliders);
+  s.joints = std::move(joints);
+}
+
 template <class Slot>
 uint32_t AllocateSlot(std::vector<Slot>& slots, uint32_t& freeHead) {
   uint32_t index;
@@ -67,7 +86,7 @@ uint32_t AllocateSlot(std::vector<Slot>& slots, uint32_t& freeHead) {
   }
   Slot& s = slots[index];
   const uint32_t generation = s.generation;
-  s = Slot{};
+  ResetKeepingBuffers(s);
   s.generation = generation;
   s.used = true;
   return index;
@@ -77,7 +96,7 @@ template <class Slot>
 void FreeSlot(std::vector<Slot>& slots, uint32_t& freeHead, uint32_t index) {
   Slot& s = slots[index];
   const uint32_t generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
-  s = Slot{};
+  ResetKeepingBuffers(s);
   s.generation = generation;
   s.nextFree = freeHead;
   freeHead = index;
@@ -607,7 +626,9 @@ void PhysicsWorld::DestroyBody(BodyHandle body) {
   Vec3 p;
   Quat q;
   w.ObjectPose(*b, p, q);
-  const std::vector<uint32_t> attached = b->colliders;
+  // Copied into storage kept for it: the loop below changes the slots it names.
+  std::vector<uint32_t>& attached = w.destroyedBodyColliders;
+  attached.assign(b->colliders.begin(), b->colliders.end());
   w.RemoveBodyFromWorld(*b);
   // A body leaving with its colliders in a bulk removal: they stay out of the world until
   // they are destroyed too.

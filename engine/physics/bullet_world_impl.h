@@ -207,7 +207,8 @@ struct PhysicsWorld::Impl {
   uint32_t freeBody = 0, freeCollider = 0, freeJoint = 0;
   size_t liveBodies = 0, liveColliders = 0;
   std::vector<uint32_t> dirtyBodies;
-  std::vector<uint32_t> attachedTriggers;  // collider slots that follow a body
+  std::vector<uint32_t> attachedTriggers;        // collider slots that follow a body
+  std::vector<uint32_t> destroyedBodyColliders;  // DestroyBody's list, kept for reuse
 
   std::vector<ManifoldRef> raw;
   std::vector<PairRecord> pairs, previousPairs;

@@ -3,8 +3,26 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <type_traits>
 
 namespace engine {
+namespace {
+
+// A copy into `to` that grows its array by doubling, so that a mesh rewritten a little
+// larger each time (one more decal) reallocates only now and then.
+template <class T, class U>
+void AssignGrowing(std::vector<T>& to, std::span<const U> from) {
+  if (from.size() > to.capacity()) to.reserve(std::max(from.size(), to.capacity() * 2));
+  to.assign(from.begin(), from.end());
+}
+
+template <class T>
+void FillGrowing(std::vector<T>& to, size_t count, const T& value) {
+  if (count > to.capacity()) to.reserve(std::max(count, to.capacity() * 2));
+  to.assign(count, value);
+}
+
+}  // namespace
 
 uint64_t Mesh::NextVersion() {
   static std::atomic<uint64_t> counter{0};
@@ -32,15 +50,24 @@ void Mesh::SetUVs(std::vector<Vec2> uvs) {
   Touch();
 }
 
-bool Mesh::SetTriangles(std::vector<uint32_t> indices) {
+template <class Index>
+bool Mesh::CheckTriangles(std::span<const Index> indices, uint32_t& maxIndex) const {
   if (indices.size() % 3 != 0) {
     std::fprintf(stderr, "Mesh '%s': %zu triangle indices is not a multiple of 3\n", name.c_str(),
                  indices.size());
     return false;
   }
-  uint32_t maxIndex = 0;
-  for (uint32_t i : indices)
-    maxIndex = std::max(maxIndex, i);
+  maxIndex = 0;
+  for (Index i : indices) {
+    if constexpr (std::is_signed_v<Index>) {
+      if (i < 0) {
+        std::fprintf(stderr, "Mesh '%s': triangle index %lld is negative\n", name.c_str(),
+                     static_cast<long long>(i));
+        return false;
+      }
+    }
+    maxIndex = std::max(maxIndex, static_cast<uint32_t>(i));
+  }
   if (!indices.empty() && maxIndex >= _vertices.size()) {
     std::fprintf(stderr, "Mesh '%s': triangle index %u is past the %zu vertices\n", name.c_str(),
                  maxIndex, _vertices.size());
@@ -52,10 +79,50 @@ bool Mesh::SetTriangles(std::vector<uint32_t> indices) {
                  name.c_str(), maxIndex);
     return false;
   }
+  return true;
+}
+
+bool Mesh::SetTriangles(std::vector<uint32_t> indices) {
+  uint32_t maxIndex = 0;
+  if (!CheckTriangles(std::span<const uint32_t>(indices), maxIndex)) return false;
   _indices = std::move(indices);
   _maxIndex = maxIndex;
   Touch();
   return true;
+}
+
+bool Mesh::AssignTriangles(std::span<const uint32_t> indices) {
+  uint32_t maxIndex = 0;
+  if (!CheckTriangles(indices, maxIndex)) return false;
+  AssignGrowing(_indices, indices);
+  _maxIndex = maxIndex;
+  Touch();
+  return true;
+}
+
+bool Mesh::AssignTriangles(std::span<const int32_t> indices) {
+  uint32_t maxIndex = 0;
+  if (!CheckTriangles(indices, maxIndex)) return false;
+  AssignGrowing(_indices, indices);
+  _maxIndex = maxIndex;
+  Touch();
+  return true;
+}
+
+void Mesh::AssignVertices(std::span<const Vec3> vertices) {
+  AssignGrowing(_vertices, vertices);
+  RecalculateBounds();
+  Touch();
+}
+
+void Mesh::AssignColors(std::span<const Color> colors) {
+  AssignGrowing(_colors, colors);
+  Touch();
+}
+
+void Mesh::AssignUVs(std::span<const Vec2> uvs) {
+  AssignGrowing(_uvs, uvs);
+  Touch();
 }
 
 bool Mesh::SetIndexFormat(IndexFormat format) {
@@ -70,8 +137,10 @@ bool Mesh::SetIndexFormat(IndexFormat format) {
 }
 
 void Mesh::RecalculateNormals() {
-  std::vector<Vec3> normals(_vertices.size(), Vec3::Zero());
+  // Into the normals' own array: re-meshing every frame reuses it.
+  std::vector<Vec3>& normals = _normals;
   const size_t n = _vertices.size();
+  FillGrowing(normals, n, Vec3::Zero());
   for (size_t t = 0; t + 2 < _indices.size(); t += 3) {
     const uint32_t a = _indices[t], b = _indices[t + 1], c = _indices[t + 2];
     if (a >= n || b >= n || c >= n) continue;
@@ -86,7 +155,6 @@ void Mesh::RecalculateNormals() {
     v = v.Normalized();
     if (v.SqrLength() == 0.0f) v = Vec3::Up();
   }
-  _normals = std::move(normals);
   Touch();
 }
 
@@ -101,6 +169,14 @@ void Mesh::RecalculateBounds() {
     hi = Vec3::Max(hi, v);
   }
   _bounds = Bounds::FromMinMax(lo, hi);
+}
+
+void Mesh::Reserve(size_t vertices, size_t indices) {
+  _vertices.reserve(vertices);
+  _normals.reserve(vertices);
+  _colors.reserve(vertices);
+  _uvs.reserve(vertices);
+  _indices.reserve(indices);
 }
 
 void Mesh::Clear() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ class Mesh {
   void SetUVs(std::vector<Vec2> uvs);
   const std::vector<Vec2>& UVs() const { return _uvs; }
 
+  /// The same as the setters above, copied into the mesh's own arrays: once they have
+  /// grown to the size, rewriting a mesh of that size allocates nothing.
+  void AssignVertices(std::span<const Vec3> vertices);
+  void AssignColors(std::span<const Color> colors);
+  void AssignUVs(std::span<const Vec2> uvs);
+  /// SetTriangles' checks; a negative index is refused like one past the vertex count.
+  bool AssignTriangles(std::span<const uint32_t> indices);
+  bool AssignTriangles(std::span<const int32_t> indices);
+
   /// Triangle list, three indices per triangle. Refused (returns false, mesh unchanged,
   /// message on stderr) when the count is not a multiple of three, an index is past the
   /// vertex count, or an index does not fit the 16-bit format.
@@ -55,7 +65,11 @@ class Mesh {
   /// Local-space bounds of the vertices (zero box for an empty mesh).
   const Bounds& GetBounds() const { return _bounds; }
 
-  /// Removes every vertex, attribute and triangle; keeps the index format.
+  /// Makes room in every array for `vertices` vertices and `indices` triangle indices.
+  void Reserve(size_t vertices, size_t indices);
+
+  /// Removes every vertex, attribute and triangle; keeps the index format (and the arrays'
+  /// room).
   void Clear();
 
   /// True when every attribute array is empty or matches the vertex count and every index is
@@ -68,6 +82,9 @@ class Mesh {
 
  private:
   static uint64_t NextVersion();
+  /// Whether `indices` may replace the triangles; says why not on stderr. Sets maxIndex.
+  template <class Index>
+  bool CheckTriangles(std::span<const Index> indices, uint32_t& maxIndex) const;
   void Touch() { _version = NextVersion(); }
 
   std::vector<Vec3> _vertices;

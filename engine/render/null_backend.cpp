@@ -3,6 +3,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_backend.h"
+#include "engine/render/stable_sort.h"
 
 namespace engine {
 
@@ -14,11 +15,11 @@ void SortForDrawing(RenderFrame& frame) {
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.viewDepth < b.viewDepth;
   });
-  std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
-                   [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
-  std::stable_sort(
-      frame.particles.begin(), frame.particles.end(),
-      [](const ParticleBatch& a, const ParticleBatch& b) { return a.viewDepth > b.viewDepth; });
+  StableSort(frame.transparent,
+             [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
+  StableSort(frame.particles, [](const ParticleBatch& a, const ParticleBatch& b) {
+    return a.viewDepth > b.viewDepth;
+  });
 }
 
 int CountRuns(const std::vector<MeshDraw>& draws) {

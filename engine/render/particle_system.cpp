@@ -170,11 +170,15 @@ float ParticleSystem::Draw(const FloatRange& r) {
 
 void ParticleSystem::Emit(int count) {
   if (!_seeded) Awake();
-  // Room for the most this system may hold, once, instead of growing while it plays.
-  const size_t most = static_cast<size_t>(std::clamp(maxParticles, 0, 4096));
-  if (count > 0 && _particles.capacity() < most) _particles.reserve(most);
+  if (count > 0) ReserveParticles();
   for (int i = 0; i < count; ++i)
     EmitOne();
+}
+
+void ParticleSystem::ReserveParticles() {
+  // Room for the most this system may hold, once, instead of growing while it plays.
+  const size_t most = static_cast<size_t>(std::clamp(maxParticles, 0, 4096));
+  if (_particles.capacity() < most) _particles.reserve(most);
 }
 
 void ParticleSystem::EmitOne() {

@@ -119,6 +119,9 @@ class ParticleSystem final : public Renderer {
   void Clear(bool withChildren = true);
   /// Emits `count` particles now, playing or not.
   void Emit(int count);
+  /// Makes room for maxParticles now (the first emission does it otherwise), for pooled
+  /// effects that should allocate nothing when they play.
+  void ReserveParticles();
 
   bool IsPlaying() const { return _state == State::Playing; }
   bool IsEmitting() const { return _state == State::Playing && _emitting; }

@@ -3,6 +3,7 @@
 // system fills it from the scene's components; a backend (GL or null) consumes it. Pointers
 // are valid only while the frame is being drawn.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -91,6 +92,7 @@ struct RenderFrame {
     opaque.clear();
     transparent.clear();
     for (ParticleBatch& b : particles) {
+      _mostParticles = std::max(_mostParticles, b.particles.size());
       b.particles.clear();
       _spareParticles.push_back(std::move(b.particles));
     }
@@ -107,6 +109,9 @@ struct RenderFrame {
       b.particles = std::move(_spareParticles.back());
       _spareParticles.pop_back();
     }
+    // Every buffer grows at once to the largest batch seen: buffers handed from system to
+    // system then stop growing once the effects in play have all been drawn.
+    if (b.particles.capacity() < _mostParticles) b.particles.reserve(_mostParticles);
     return b;
   }
   RibbonBatch& AddRibbonBatch() {
@@ -121,6 +126,7 @@ struct RenderFrame {
  private:
   std::vector<std::vector<ParticleInstance>> _spareParticles;
   std::vector<std::vector<RibbonVertex>> _spareRibbons;
+  size_t _mostParticles = 0;
 };
 
 struct RenderStats {

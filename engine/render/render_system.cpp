@@ -16,6 +16,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshot.h"
+#include "engine/render/stable_sort.h"
 #include "engine/render/trail_renderer.h"
 
 namespace engine {
@@ -114,11 +115,10 @@ void RenderSystem::BuildFrame(const Camera* camera, RenderFrame& frame) {
   // Directional lights first, then the point lights nearest the camera.
   for (Light* l : RenderRegistry::Get().lights)
     if (BelongsTo(*l, _engine) && l->intensity > 0.0f) frame.lights.push_back(l->Data());
-  std::stable_sort(frame.lights.begin(), frame.lights.end(),
-                   [&](const LightData& a, const LightData& b) {
-                     if (a.type != b.type) return a.type == LightType::Directional;
-                     return Vec3::Distance(a.position, camPos) < Vec3::Distance(b.position, camPos);
-                   });
+  StableSort(frame.lights, [&](const LightData& a, const LightData& b) {
+    if (a.type != b.type) return a.type == LightType::Directional;
+    return Vec3::Distance(a.position, camPos) < Vec3::Distance(b.position, camPos);
+  });
 
   for (Renderer* r : RenderRegistry::Get().renderers) {
     if (!BelongsTo(*r, _engine)) continue;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "destruction_fixture.h"
+#include "engine/core/transform.h"
+#include "engine/render/particle_system.h"
+#include "engine/testing/allocation_counter.h"
+#include "world/room_controller.h"
 
 namespace Brakkon::test {
 namespace {
@@ -25,14 +29,16 @@ class Debris : public DestructionTest {
     controller->_plasticDebris = world->CreateTemplate("plastic");
     controller->_wallDebris = world->CreateTemplate("wall");
   }
-  /// Names of the debris copies in the scene ("rock (Copy)" -> "rock").
+  /// The debris copies playing in the scene (named "rock (Copy)" for "rock"); the pooled
+  /// copies waiting switched off are left out.
   std::vector<SceneObject*> Copies() {
     std::vector<SceneObject*> out;
     std::vector<engine::Transform*> all;
     world->FindObjectsOfType(all, true);
     for (engine::Transform* t : all) {
       const std::string& n = t->GetSceneObject().GetName();
-      if (n.find("(Copy)") != std::string::npos) out.push_back(&t->GetSceneObject());
+      if (n.find("(Copy)") != std::string::npos && t->GetSceneObject().IsActiveInHierarchy())
+        out.push_back(&t->GetSceneObject());
     }
     return out;
   }
@@ -159,6 +165,93 @@ TEST_F(DestructionTest, ShippedImpactEffectsWireEveryDebrisTemplate) {
                       m == Material::WINDOW;
     EXPECT_EQ(sheds, !none) << static_cast<int>(m);
   }
+}
+
+
+// ---- Pooling: the shipped effects played again and again ---------------------------------
+
+class PooledDebris : public DestructionTest {
+ protected:
+  void SetUp() override {
+    auto loaded = world.SpawnTemplate("Effects/ImpactEffects");
+    ASSERT_TRUE(loaded) << loaded.error;
+    controller = loaded.value->GetComponent<DebrisController>();
+    ASSERT_NE(controller, nullptr);
+    world.Step(1);  // Start makes the copies
+  }
+  int Playing() {
+    int n = 0;
+    for (engine::Transform* t : controller->GetTransform().Children()) {
+      const engine::SceneObject& o = t->GetSceneObject();
+      n += o.IsActiveSelf() && o.GetName().find("(Copy)") != std::string::npos;
+    }
+    return n;
+  }
+  DebrisController* controller = nullptr;
+};
+
+TEST_F(PooledDebris, CopiesAreReadyAtTheStartAndPlayedAgainInsteadOfMade) {
+  EXPECT_EQ(controller->PooledCopies(Material::ROCK), DebrisController::kReadyPerMaterial);
+  EXPECT_EQ(Playing(), 0) << "ready copies wait switched off";
+  ObjectProperties::onMaterialCollisionE.Raise(Material::ROCK, 1.0f, {1, 2, 3});
+  ASSERT_EQ(Playing(), 1);
+  world.Step(2);
+  // Once its effect has ended, the copy switches itself off rather than going.
+  world.Simulate(6.0);
+  EXPECT_EQ(Playing(), 0);
+  EXPECT_EQ(controller->PooledCopies(Material::ROCK), DebrisController::kReadyPerMaterial);
+  ObjectProperties::onMaterialCollisionE.Raise(Material::ROCK, 1.0f, {-1, 2, 3});
+  EXPECT_EQ(Playing(), 1);
+  EXPECT_EQ(controller->PooledCopies(Material::ROCK), DebrisController::kReadyPerMaterial);
+}
+
+TEST_F(PooledDebris, ABurstBeyondTheLimitRestartsTheOldestAtTheNewImpact) {
+  const size_t most = DebrisController::kMostPerMaterial;
+  for (size_t i = 0; i < most + 5; ++i)
+    ObjectProperties::onMaterialCollisionE.Raise(Material::WALL, 1.0f,
+                                                 {static_cast<float>(i) + 1, 1, 1});
+  EXPECT_EQ(controller->PooledCopies(Material::WALL), most);
+  EXPECT_EQ(Playing(), static_cast<int>(most));
+  // The last impact plays where it was.
+  bool atLast = false;
+  for (engine::Transform* t : controller->GetTransform().Children())
+    atLast = atLast || t->GetPosition() == Vec3{static_cast<float>(most + 5), 1, 1};
+  EXPECT_TRUE(atLast);
+}
+
+TEST_F(PooledDebris, ARoomResetSwitchesEveryCopyOff) {
+  for (Material m : {Material::ROCK, Material::WOOD, Material::GLASS})
+    ObjectProperties::onMaterialCollisionE.Raise(m, 1.0f, {1, 1, 1});
+  ASSERT_EQ(Playing(), 3);
+  RoomController::onResetRoomE.Raise();
+  EXPECT_EQ(Playing(), 0);
+}
+
+TEST_F(PooledDebris, APlayedCopyShowsParticlesAtTheImpact) {
+  ObjectProperties::onMaterialCollisionE.Raise(Material::METAL, 1.0f, {2, 3, 4});
+  world.Step(2);
+  engine::ParticleSystem* shown = nullptr;
+  for (engine::Transform* t : controller->GetTransform().Children())
+    if (t->GetSceneObject().IsActiveSelf())
+      shown = t->GetSceneObject().GetComponent<engine::ParticleSystem>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GT(shown->ParticleCount(), 0);
+  EXPECT_LT(Vec3::Distance(shown->Particles()[0].position, {2, 3, 4}), 1.0f);
+}
+
+TEST_F(PooledDebris, ImpactsAllocateNothingOnceTheCopiesHavePlayed) {
+  const auto burst = [] {
+    for (int i = 0; i < 40; ++i)
+      ObjectProperties::onMaterialCollisionE.Raise(i % 2 ? Material::WALL : Material::ROCK, 1.0f,
+                                                   {static_cast<float>(i % 7) + 1, 1, 1});
+  };
+  burst();
+  world.Step(3);
+  events.reserve(events.size() + 100);  // the fixture's own record of the impacts
+  engine::testing::AllocationCounter allocations;
+  burst();
+  world.Step(3);
+  EXPECT_EQ(allocations.Count(), 0u);
 }
 
 }  // namespace
