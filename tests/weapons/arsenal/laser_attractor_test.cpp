@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -288,7 +287,6 @@ TEST_F(LaserTest, ABeamKeptOnADummyKillsItInASecondOrTwo) {
   }
   EXPECT_FALSE(c->IsAlive()) << "hit points left: " << c->_currentHp;
   EXPECT_LE(held, 2.0) << "seconds of beam";
-  std::printf("laser kill after %.2f s\n", held);
 }
 
 }  // namespace
