@@ -26,7 +26,7 @@ class VoxelRubble : public engine::Component {
   /// chip is carried to the next hit, so a laser's nibbles trickle), and the most one hit
   /// sheds.
   float _chipsPerPoint = 6.0f;
-  int _mostChipsPerHit = 18;
+  int _mostChipsPerHit = 12;
   /// Speed (m/s) of the chips out of the wall.
   float _throwSpeed = 2.0f;
 
