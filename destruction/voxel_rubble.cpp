@@ -54,7 +54,7 @@ void VoxelRubble::Shed(const engine::Vec3& where, const engine::Vec3& outward, f
   engine::ParticleSystem* chips = _chips.Get();
   if (!chips) return;
   const int count = ChipsFor(emptied);
-  if (!chips || count == 0) return;
+  if (count == 0) return;
   // The emitter's cone opens along its forward axis: out of the wall, a little upwards.
   engine::Vec3 out = outward.Length() > 1e-4f ? outward.Normalized() : engine::Vec3::Back();
   out = (out + engine::Vec3::Up() * 0.35f).Normalized();
