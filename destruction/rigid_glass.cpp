@@ -156,12 +156,21 @@ void RigidGlass::SuckObjects() {
       suckPos, kSuctionRadius, std::span<engine::Collider*>(rbColliders));
   for (int i = 0; i < found; ++i) {
     engine::Collider* collider = rbColliders[static_cast<size_t>(i)];
-    engine::RigidBody* body = collider->GetComponent<engine::RigidBody>();
-    if (!body) continue;
+    // The body a collider belongs to, also when the collider sits on a child (a chair's
+    // seat and legs): furniture built of parts goes out with the rest. A body with several
+    // colliders is pulled once.
+    engine::RigidBody* body = collider->GetAttachedRigidbody();
+    if (!body || PulledEarlierInStep(body, i)) continue;
     if (Character* character = collider->GetComponent<Character>()) character->TurnToRagdoll();
     const engine::Vec3 towards = (suckPos - body->GetPosition()).Normalized();
     body->AddForce(towards * kSuctionAcceleration, engine::ForceMode::Acceleration);
   }
+}
+
+bool RigidGlass::PulledEarlierInStep(const engine::RigidBody* body, int index) {
+  for (int j = 0; j < index; ++j)
+    if (rbColliders[static_cast<size_t>(j)]->GetAttachedRigidbody() == body) return true;
+  return false;
 }
 
 void RigidGlass::ShakeCamera(float magnitude) {

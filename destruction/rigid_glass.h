@@ -20,6 +20,7 @@
 
 namespace engine {
 class Collider;
+class RigidBody;
 }  // namespace engine
 
 namespace Brakkon {
@@ -68,7 +69,8 @@ class RigidGlass : public engine::Component {
   void ShatterGlass();
   /// The suction routine: 37 steps 0.1 s apart, then the pane goes.
   engine::Routine PullObjects();
-  /// One suction step: every body within 100 m is accelerated towards suckPos.
+  /// One suction step: every body with a collider within 100 m of suckPos (on the body or
+  /// on one of its children) is accelerated towards suckPos, once.
   void SuckObjects();
   /// Suction steps run so far.
   int SuctionSteps() const { return _suctionSteps; }
@@ -81,6 +83,8 @@ class RigidGlass : public engine::Component {
 
  private:
   static void ShakeCamera(float magnitude);
+  /// Whether a collider before `index` in this step's buffer belongs to `body`.
+  static bool PulledEarlierInStep(const engine::RigidBody* body, int index);
 
   int _suctionSteps = 0;
 };

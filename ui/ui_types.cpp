@@ -7,6 +7,7 @@
 #include "ui/fade_transition.h"
 #include "ui/game_ui.h"
 #include "ui/menu_controller.h"
+#include "ui/rewarded_advert_panel.h"
 #include "ui/ui_main_menu.h"
 #include "world/gravity_controller.h"
 
@@ -18,6 +19,7 @@ void RegisterUiTypes() {
   engine::ComponentTypes::Register<GameUI>();
   engine::ComponentTypes::Register<DroneMoveButton>();
   engine::ComponentTypes::Register<UIMainMenu>();
+  engine::ComponentTypes::Register<RewardedAdvertPanel>();
   engine::ComponentTypes::Register<GravityController>();
   engine::ComponentTypes::Register<GraphicsController>();
   engine::ComponentTypes::Register<Quillmoor::LocalisationController>();

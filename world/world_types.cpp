@@ -14,6 +14,9 @@
 #include "world/room_boundary.h"
 #include "world/room_controller.h"
 #include "world/room_markers.h"
+#include "world/space_planet_secret.h"
+#include "world/space_window_trigger.h"
+#include "world/subway_background.h"
 
 namespace Brakkon {
 
@@ -43,6 +46,9 @@ void RegisterWorldTypes() {
   engine::ComponentTypes::Register<RoomBoundary>();
   engine::ComponentTypes::Register<ClearOnReset>();
   engine::ComponentTypes::Register<ResetClear>();
+  engine::ComponentTypes::Register<SpaceWindowTrigger>();
+  engine::ComponentTypes::Register<DestroyPlanetSecret>();
+  engine::ComponentTypes::Register<SubwayBackground>();
 
   // Interface buttons of the room scene.
   engine::UiActions::Register<RoomController>("ResetRoom", &RoomController::ResetRoom);

@@ -177,6 +177,12 @@ void main() {
     albedo = p_Color.rgb * 0.85;
   }
 #elif defined(KIND_PLANET)
+  // Oceans in the base colour; land and slowly drifting clouds from noise over the sphere.
+  vec3 dir = normalize(vLocalPos);
+  float landNoise = Noise(dir * 3.0) * 0.65 + Noise(dir * 8.0) * 0.35;
+  albedo = mix(albedo, vec3(0.34, 0.42, 0.2), smoothstep(0.5, 0.55, landNoise));
+  float clouds = Noise(dir * 5.0 + vec3(uTime * 0.02, 0.0, 0.0)) * 0.7 + Noise(dir * 13.0) * 0.3;
+  albedo = mix(albedo, vec3(0.92), smoothstep(0.58, 0.72, clouds) * 0.8);
   float kill = max(g_PlanetKill, 0.0);
   float pattern = Noise(normalize(vLocalPos) * 4.0) * 0.7 + Noise(vLocalPos * 11.0) * 0.3;
   float threshold = kill * 0.9 - 0.05;

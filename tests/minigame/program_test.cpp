@@ -75,4 +75,54 @@ TEST(MiniGameRun, ClimbsEatsEndsOnTheClockAndKeepsItsHighScore) {
   EXPECT_EQ(again[0]["high_score"], best);
 }
 
+/// The climb's steps up to the end of the run, then `after` (steps from 31 s on).
+std::string ClimbThen(const std::string& after) {
+  nlohmann::json steps = nlohmann::json::parse(std::ifstream(CLIMB_SCRIPT), nullptr, true, true);
+  steps.erase(steps.end() - 1);  // its quit
+  for (const nlohmann::json& step : nlohmann::json::parse(after))
+    steps.push_back(step);
+  const std::string path = TestFile("offer.json");
+  std::ofstream(path) << steps.dump();
+  return path;
+}
+
+TEST(MiniGameRun, TheAdvertOfferTriplesTheScoreOnlyWhenWatchedToTheEnd) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    bool rewarded;
+  };
+  const Case cases[] = {
+      {"watched to the end",
+       R"([{"at": 31.2, "do": "tap", "ui": "RewardedButton"}, {"at": 37.5, "do": "quit"}])", true},
+      {"closed early",
+       R"([{"at": 31.2, "do": "tap", "ui": "RewardedButton"},
+           {"at": 32.5, "do": "tap", "ui": "AdvertClose"}, {"at": 34, "do": "quit"}])",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = TestFile(std::string("data_") + (c.rewarded ? "watched" : "closed"));
+    std::filesystem::remove_all(data);
+    const std::vector<nlohmann::json> events =
+        RunProgram(ClimbThen(c.steps), data, c.rewarded ? "watched" : "closed");
+    const auto shown = Named(events, "advert_shown");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["rewarded"], c.rewarded);
+    const auto reward = Named(events, "minigame_reward");
+    ASSERT_EQ(reward.size(), 1u);
+    EXPECT_EQ(reward[0]["rewarded"], c.rewarded);
+    const auto scores = Named(events, "minigame_score");
+    ASSERT_EQ(scores.size(), c.rewarded ? 2u : 1u);
+    const int64_t score = scores[0]["score"];
+    EXPECT_GT(score, 0);
+    if (c.rewarded) {
+      // Five real seconds of advert, then the score and the record triple.
+      EXPECT_NEAR(shown[0]["t"].get<double>() - 31.2, 5, 0.1);
+      EXPECT_EQ(scores[1]["score"], 3 * score);
+      EXPECT_EQ(scores[1]["high_score"], 3 * score);
+    }
+  }
+}
+
 }  // namespace

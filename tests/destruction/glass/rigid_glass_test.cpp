@@ -214,6 +214,33 @@ TEST_F(RigidGlassTest, TheFirstSpacePaneOpensTheRoomAndSucksItEmpty) {
   EXPECT_EQ(engine::Physics::GetGravity(), Vec3(0, -9.81f, 0));
 }
 
+TEST_F(RigidGlassTest, FurnitureBuiltOfPartsIsPulledOnceAStepLikeAnyBody) {
+  engine::Physics::SetGravity({0, 0, 0});
+  RigidGlass* glass = MakeGlass({0, 2, 5}, true);
+  glass->suckPos = {0, 1, 20};
+  // A chair: one body on the root, its colliders on the seat and the back.
+  engine::SceneObject* chair = world.Spawn("Chair");
+  chair->GetTransform().SetPosition({2, 1, 0});
+  auto* chairBody = chair->AddComponent<engine::RigidBody>();
+  chairBody->mass = 4;
+  for (const char* part : {"Seat", "Back"}) {
+    engine::SceneObject* p = world.Spawn(part, chair);
+    p->GetTransform().SetLocalScale({0.4f, 0.1f, 0.4f});
+    p->AddComponent<engine::BoxCollider>();
+  }
+  engine::SceneObject* crate = MakeBox("Crate", {-2, 1, 0}, nullptr, 5);
+  auto* crateBody = crate->GetComponent<engine::RigidBody>();
+  world.Step();
+
+  glass->SuckObjects();
+  world.Step();
+  const float crateSpeed = crateBody->GetVelocity().Length();
+  EXPECT_GT(crateSpeed, 1.0f);
+  EXPECT_NEAR(chairBody->GetVelocity().Length(), crateSpeed, 0.05f)
+      << "pulled once, whatever its number of colliders";
+  EXPECT_GT(chairBody->GetVelocity().z, 0);
+}
+
 TEST_F(RigidGlassTest, TheSuctionRunsThirtySevenSteps) {
   RigidGlass* glass = MakeGlass({0, 2, 5}, true);
   engine::Ref<engine::SceneObject> pane(&glass->GetSceneObject());
