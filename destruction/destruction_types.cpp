@@ -17,6 +17,8 @@
 #include "destruction/scene_light.h"
 #include "destruction/subdivided_slab_mesh.h"
 #include "destruction/swing_object.h"
+#include "destruction/hanging_cord.h"
+#include "destruction/voxel_rubble.h"
 #include "destruction/voxel_wall.h"
 #include "engine/core/type_info.h"
 
@@ -35,6 +37,8 @@ void RegisterDestructionTypes() {
   engine::ComponentTypes::Register<Breakable>();
   engine::ComponentTypes::Register<Destroyable>();
   engine::ComponentTypes::Register<VoxelWall>();
+  engine::ComponentTypes::Register<VoxelRubble>();
+  engine::ComponentTypes::Register<HangingCord>();
   engine::ComponentTypes::Register<DeformableSurface>();
   engine::ComponentTypes::Register<Liquid>();
   engine::ComponentTypes::Register<Hologram>();

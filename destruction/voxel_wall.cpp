@@ -122,6 +122,7 @@ void VoxelWall::RemoveTerrain(const engine::Vec3& pos, float brushSize, float am
   range(p.x, half.x, _samplesX, i0, i1);
   range(p.y, half.y, _samplesY, j0, j1);
   range(p.z, half.z, _samplesZ, k0, k1);
+  float emptied = 0;
   for (int i = i0; i <= i1; ++i)
     for (int j = j0; j <= j1; ++j)
       for (int k = k0; k <= k1; ++k) {
@@ -130,10 +131,30 @@ void VoxelWall::RemoveTerrain(const engine::Vec3& pos, float brushSize, float am
         const float d = (q - p).Length();
         if (d >= brushSize) continue;
         float& density = _terrainMap[SampleIndex(i, j, k)];
+        const float before = density;
         density = engine::mathf::Lerp(density, 1.0f,
                                       engine::mathf::Clamp01((1 - d / brushSize) * amplitude));
         _changesMade = true;
+        emptied += density - before;
       }
+  if (emptied > 0 && onMaterialLostE.HasListeners()) AnnounceMaterialLost(p, emptied);
+}
+
+void VoxelWall::AnnounceMaterialLost(const engine::Vec3& localHit, float emptied) {
+  const engine::Vec3 half = _size * 0.5f;
+  // A blast's centre may stand off the block: what is shed comes from the block itself.
+  const engine::Vec3 onBlock{std::clamp(localHit.x, -half.x, half.x),
+                             std::clamp(localHit.y, -half.y, half.y),
+                             std::clamp(localHit.z, -half.z, half.z)};
+  // Out of the front face of a wall; out of the nearest long side of a beam.
+  engine::Vec3 outward{0, 0, -1};
+  if (_structureType == StructureType::Beam) {
+    const engine::Vec3 across{onBlock.x, 0, onBlock.z};
+    if (across.Length() > 1e-3f) outward = across.Normalized();
+  }
+  const engine::Transform& t = GetTransform();
+  onMaterialLostE.Raise(*this, t.TransformPoint(onBlock),
+                        t.TransformDirection(outward).Normalized(), emptied);
 }
 
 void VoxelWall::LateUpdate() {

@@ -12,6 +12,7 @@
 
 #include "destruction/position_index_map.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/math/vec.h"
 #include "engine/render/mesh.h"
@@ -29,6 +30,12 @@ class VoxelWall : public engine::Component {
 
  public:
   enum class StructureType : int32_t { Wall = 0, Beam = 1 };
+
+  /// (wall, world point on the block nearest the hit, outward unit direction there, how
+  /// much the hit emptied: the sum of the density it added over the grid points): raised by
+  /// RemoveTerrain when a hit takes material away; the block's rubble listens.
+  using MaterialLostHandler = engine::Event<VoxelWall&, engine::Vec3, engine::Vec3, float>;
+  static inline MaterialLostHandler onMaterialLostE;
 
   /// The block's extent in cells along local x, y, z (whole numbers; editor data).
   engine::Vec3 _size{4, 4, 2};
@@ -77,6 +84,7 @@ class VoxelWall : public engine::Component {
 
  private:
   void OnSpawn();
+  void AnnounceMaterialLost(const engine::Vec3& localHit, float emptied);
   void PopulateTerrainMap();
   void MarchCube(int x, int y, int z);
   int GetCubeConfiguration() const;

@@ -2,8 +2,9 @@
 // Arrow: a projectile that sticks into what it hits. On its first contact it starts to fall
 // and pins itself with a fixed joint to the struck body (or to the world where the struck
 // object has no body), so it falls with a loose box and stays in a wall. Objects on layer 21
-// do not take arrows. An arrow never removes itself after an impact: it stays until the room
-// is reset, or until it is found in space (5 s after launch, or at a contact there).
+// do not take arrows. A stuck arrow leans so that its shaft and feathers show from the camera
+// (weapons/arrow_stuck_pose.h). An arrow never removes itself after an impact: it stays until the
+// room is reset, or until it is found in space (5 s after launch, or at a contact there).
 
 #include "engine/core/fields.h"
 #include "engine/core/routine.h"
@@ -44,6 +45,8 @@ class Arrow : public Projectile {
 
  private:
   engine::Routine _CheckIfInSpaceLater();
+  /// Turns the arrow about its point of impact so that it is not seen end-on.
+  void LeanIntoView(const engine::Collision& collision);
 };
 
 }  // namespace Brakkon

@@ -1,6 +1,7 @@
 // The shipped weapons against the shipped dummies, as a player meets them: how many pistol
-// shots to the head or the body kill, what a rocket's blast close by does, and that a hit
-// that hurts shows a splash of the dummy's colour.
+// shots, arrows, rounds of the rapid-fire guns, shotgun pellets and saw blades to the head or
+// the body kill, what a rocket's or a charge's blast close by does, and that a hit that hurts
+// shows a splash of the dummy's colour.
 
 #include "characters/character_hit_splash.h"
 #include "characters_fixture.h"
@@ -19,6 +20,7 @@ struct Attack {
   float apart;         // seconds between them
   bool dead;
   float blastDistance = 1.0f;  // m from the dummy's root, for blasts
+  bool oneFiring = false;      // all of them from one fire request (a shotgun's volley)
 };
 
 class WeaponDamage : public CharactersTest, public ::testing::WithParamInterface<Attack> {
@@ -64,8 +66,9 @@ TEST_P(WeaponDamage, KillsOrLeavesTheDummyAlive) {
     ASSERT_NE(limb, nullptr);
   }
   engine::Collider* root = c->GetComponent<engine::Collider>();
+  if (a.oneFiring) Weapon::IncrementDamageId();
   for (int i = 0; i < a.count; ++i) {
-    Weapon::IncrementDamageId();  // every shot is its own fire request
+    if (!a.oneFiring) Weapon::IncrementDamageId();  // every shot is its own fire request
     if (limb) {
       c->CollisionCheck(limb->GetTransform().GetPosition(), {0, 0, 70}, limb->damageMultiplier,
                         weapon->GetComponent<engine::Collider>());
@@ -95,7 +98,38 @@ INSTANTIATE_TEST_SUITE_P(
                0.3f, false},
         Attack{"ARocketAMetreAwayKills", "Rocket", "", 1, 0.5f, true},
         Attack{"ARocketAtTheEdgeOfItsReachKills", "Rocket", "", 1, 0.5f, true, 2.5f},
-        Attack{"ARocketThatHitsTheHeadKills", "Rocket", "Hips/Spine/Chest/Head", 1, 0.5f, true}),
+        Attack{"ARocketThatHitsTheHeadKills", "Rocket", "Hips/Spine/Chest/Head", 1, 0.5f, true},
+        // An arrow to the head kills; two to the body do.
+        Attack{"AnArrowToTheHeadKills", "Bow", "Hips/Spine/Chest/Head", 1, 1.2f, true},
+        Attack{"AnArrowToTheChestLeavesItAlive", "Bow", "Hips/Spine/Chest", 1, 1.2f, false},
+        Attack{"TwoArrowsToTheChestKill", "Bow", "Hips/Spine/Chest", 2, 1.2f, true},
+        Attack{"TwoArrowsToALegKill", "Bow", "Hips/ThighL", 2, 1.2f, true},
+        // The machine gun and the minigun share their rounds. The third hit within a second
+        // knocks a dummy down, and one lying down takes no more: a short burst kills with
+        // its first three.
+        Attack{"TwoQuickRoundsToTheChestLeaveItAlive", "Bullets/Bullet", "Hips/Spine/Chest", 2,
+               0.12f, false},
+        Attack{"AMachineGunBurstToTheChestKills", "Bullets/Bullet", "Hips/Spine/Chest", 3, 0.12f,
+               true},
+        Attack{"AMinigunBurstToALegKills", "Bullets/Bullet", "Hips/ThighR", 3, 0.06f, true},
+        Attack{"TwoRoundsToTheHeadKill", "Bullets/Bullet", "Hips/Spine/Chest/Head", 2, 0.12f, true},
+        // A volley's pellets land together: two in the body kill, as does one in the head.
+        Attack{"OnePelletLeavesItAlive", "Bullets/Pellet", "Hips/Spine/Chest", 1, 0, false, 1,
+               true},
+        Attack{"TwoPelletsOfAVolleyKill", "Bullets/Pellet", "Hips/Spine/Chest", 2, 0, true, 1,
+               true},
+        Attack{"APelletToTheHeadKills", "Bullets/Pellet", "Hips/Spine/Chest/Head", 1, 0, true, 1,
+               true},
+        // The ripper's blade: like an arrow.
+        Attack{"ABladeToTheHeadKills", "Ripper", "Hips/Spine/Chest/Head", 1, 1.2f, true},
+        Attack{"ABladeToTheChestLeavesItAlive", "Ripper", "Hips/Spine/Chest", 1, 1.2f, false},
+        Attack{"TwoBladesToTheChestKill", "Ripper", "Hips/Spine/Chest", 2, 1.2f, true},
+        // A charge's blast within reach kills, as a rocket's does.
+        Attack{"AGrenadeAMetreAwayKills", "Grenade", "", 1, 0.5f, true},
+        Attack{"AGrenadeAtTheEdgeOfItsReachKills", "Grenade", "", 1, 0.5f, true, 2.5f},
+        Attack{"AnImpactBombAMetreAwayKills", "ImpactBomb", "", 1, 0.5f, true},
+        Attack{"AStickyBombAMetreAwayKills", "StickyBomb", "", 1, 0.5f, true},
+        Attack{"ARemoteBombAMetreAwayKills", "RemoteBomb", "", 1, 0.5f, true}),
     [](const ::testing::TestParamInfo<Attack>& row) { return std::string(row.param.name); });
 
 TEST_F(WeaponDamage, AHitThatHurtsSplashesTheDummysColour) {

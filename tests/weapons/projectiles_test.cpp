@@ -31,6 +31,7 @@
 #include "services/service_types.h"
 #include "tests/weapons/weapons_fixture.h"
 #include "weapons/arrow.h"
+#include "weapons/arrow_stuck_pose.h"
 #include "weapons/projectile.h"
 #include "weapons/projectile_explosive_impact.h"
 #include "weapons/weapon_types.h"
@@ -581,6 +582,32 @@ INSTANTIATE_TEST_SUITE_P(Templates, ProjectileAmmoTest,
                                            AmmoCase{"Weapons/Rocket", true},
                                            AmmoCase{"Weapons/Bow", true},
                                            AmmoCase{"Weapons/Pistol", false}));
+
+}  // namespace
+}  // namespace Brakkon::test
+
+namespace Brakkon::test {
+namespace {
+
+// A stuck arrow is seen from the side: its tail leans off the line of sight, out of the wall,
+// with its point still at the wall.
+TEST_F(ProjectileTest, AStuckArrowLeansSoItsShaftShowsFromTheCamera) {
+  auto* bow = Template<Arrow>("Weapons/Bow");
+  ASSERT_NE(bow, nullptr);
+  controller->SelectWeapon(bow);
+  auto* arrow = Fire<Arrow>({0.3f, 0.4f, -0.5f});
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return arrow->impact; }));
+  world.Step(3);
+  const engine::Transform& t = arrow->GetTransform();
+  const Vec3 front = t.TransformPoint({0, 0, 0.3f});  // the point's end of its collider
+  const Vec3 tail = t.Forward() * -1.0f;
+  const Vec3 toEye = camera->GetTransform().GetPosition() - front;
+  EXPECT_GE(Vec3::Angle(tail, toEye), kLeastViewAngle - 1) << "not seen end-on";
+  EXPECT_LT(tail.z, -0.3f) << "the shaft stands out of the wall, towards the viewer";
+  EXPECT_NEAR(front.z, kWallFace.z, 0.08f) << "its point is at the wall";
+  EXPECT_LT(Vec3::Distance({front.x, front.y, 0}, {0.3f, 0.4f, 0}), 0.25f) << "where it struck";
+}
 
 }  // namespace
 }  // namespace Brakkon::test

@@ -262,3 +262,32 @@ TEST_F(AttractorTest, AFirstHitAtOrBehindDepthZeroDoesNotLock) {
 
 }  // namespace
 }  // namespace Brakkon::test
+
+namespace Brakkon::test {
+namespace {
+
+// The beam kept on a dummy, following it as it falls: a second or two of it kills, not the
+// first instant.
+TEST_F(LaserTest, ABeamKeptOnADummyKillsItInASecondOrTwo) {
+  SceneObject* dummy = Place("Characters/Dummy", {0, 0, 3});
+  ASSERT_NE(dummy, nullptr);
+  Character* c = dummy->GetComponent<Character>();
+  engine::Transform* chest = dummy->GetTransform().Find("Hips/Spine/Chest");
+  ASSERT_TRUE(c && chest);
+  auto* chestCollider = chest->GetSceneObject().GetComponent<engine::Collider>();
+  world.Step();
+  const double frame = world.FrameSeconds();
+  double held = 0;
+  while (c->IsAlive() && held < 3) {
+    Hold(chest->GetPosition(), chestCollider);
+    held += frame;
+    if (held < 0.3) {
+      EXPECT_TRUE(c->IsAlive()) << "not at the first touch, after " << held << " s";
+    }
+  }
+  EXPECT_FALSE(c->IsAlive()) << "hit points left: " << c->_currentHp;
+  EXPECT_LE(held, 2.0) << "seconds of beam";
+}
+
+}  // namespace
+}  // namespace Brakkon::test
