@@ -590,7 +590,7 @@ BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc, void* user) {
   info.m_friction = 0.6f;
   info.m_restitution = 0.0f;
   info.m_linearSleepingThreshold = 0.2f;
-  info.m_angularSleepingThreshold = 0.25f;
+  info.m_angularSleepingThreshold = 0.6f;
   if (std::isfinite(desc.rollingFriction))
     info.m_rollingFriction = std::max(desc.rollingFriction, 0.0f);
   b.rb = std::make_unique<btRigidBody>(info);

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
-std::string TestFile(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" + name;
-}
+using Brakkon::test::TestFile;
 
 struct Place {
   double x = 0, y = 0, z = 0;

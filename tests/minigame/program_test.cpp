@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
-std::string TestFile(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" + name;
-}
+using Brakkon::test::TestFile;
 
 std::vector<nlohmann::json> RunProgram(const std::string& script, const std::string& dataDir,
                                        const std::string& tag) {
