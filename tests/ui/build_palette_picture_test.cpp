@@ -17,6 +17,7 @@
 #include "engine/ui/ui_system.h"
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/service_types.h"
+#include "tests/support/game_types.h"
 #include "ui/ui_build_pictures.h"
 #include "ui/ui_types.h"
 #include "weapons/weapon_types.h"
@@ -26,22 +27,7 @@ namespace Brakkon::test {
 namespace {
 
 void RegisterTypes() {
-  static const bool registered = [] {
-    engine::ComponentTypes::Register<engine::Transform>();
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterUiComponents();
-    engine::ComponentTypes::Register<platform::CameraShaker>();
-    RegisterServiceTypes();
-    RegisterDestructionTypes();
-    engine::ComponentTypes::Register<engine::Animator>();
-    RegisterCharacterTypes();
-    RegisterUiTypes();
-    RegisterWeaponTypes();
-    RegisterWorldTypes();
-    return true;
-  }();
-  (void)registered;
+  RegisterGameTypes();
 }
 
 struct Coverage {

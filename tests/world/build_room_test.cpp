@@ -32,6 +32,7 @@
 #include "platform/camera_shake/camera_shaker.h"
 #include "services/build_room_file.h"
 #include "services/service_types.h"
+#include "tests/support/game_types.h"
 #include "tests/support/test_files.h"
 #include "ui/ui_types.h"
 #include "weapons/weapon_types.h"
@@ -364,22 +365,7 @@ TEST_F(BuildRoomFileFolder, AFailedWriteLeavesTheOldFileWhole) {
 // ---- The controller in a room scene ----
 
 void RegisterTypes() {
-  static const bool registered = [] {
-    engine::ComponentTypes::Register<engine::Transform>();
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterUiComponents();
-    engine::ComponentTypes::Register<platform::CameraShaker>();
-    RegisterServiceTypes();
-    RegisterDestructionTypes();
-    engine::ComponentTypes::Register<engine::Animator>();
-    RegisterCharacterTypes();
-    RegisterUiTypes();
-    RegisterWeaponTypes();
-    RegisterWorldTypes();
-    return true;
-  }();
-  (void)registered;
+  RegisterGameTypes();
 }
 
 class BuildControllerTest : public ::testing::Test {

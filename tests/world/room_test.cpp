@@ -31,6 +31,7 @@
 #include "services/object_pool_manager.h"
 #include "services/poolable.h"
 #include "services/service_types.h"
+#include "tests/support/game_types.h"
 #include "tests/support/stand_in_weapon.h"
 #include "ui/game_ui.h"
 #include "ui/ui_gravity.h"
@@ -102,19 +103,8 @@ const fs::path& ContentRoot() {
 }
 
 void RegisterTypes() {
+  RegisterGameTypes();
   static const bool registered = [] {
-    engine::ComponentTypes::Register<engine::Transform>();
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterUiComponents();
-    engine::ComponentTypes::Register<platform::CameraShaker>();
-    RegisterServiceTypes();
-    RegisterDestructionTypes();
-    engine::ComponentTypes::Register<engine::Animator>();
-    RegisterCharacterTypes();
-    RegisterUiTypes();
-    RegisterWeaponTypes();
-    RegisterWorldTypes();
     engine::ComponentTypes::Register<StandInWeapon>();
     engine::ComponentTypes::Register<FuseWeapon>();
     return true;
