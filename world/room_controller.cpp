@@ -11,10 +11,10 @@
 #include "engine/physics/physics_system.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
-#include "weapons/weapon_controller.h"
-#include "world/room.h"
 #include "ui/fade_transition.h"
 #include "ui/ui_buttons.h"
+#include "weapons/weapon_controller.h"
+#include "world/room.h"
 
 namespace Brakkon {
 
@@ -152,8 +152,9 @@ void RoomController::GetCharacters() {
   // taken effect.
   roomCharacters.clear();
   std::vector<Character*> found;
-  GetEngine().FindObjectsOfType(found, true);
   const engine::SceneObject* retired = _retiredRoom.Get();
+  // The room a reset has just switched off is as large as the fresh one: not walked at all.
+  GetEngine().FindObjectsOfType(found, true, retired);
   for (Character* c : found) {
     // The room a reset has just switched off is gone for the game.
     if (retired && c->GetTransform().IsChildOf(retired->GetTransform())) continue;

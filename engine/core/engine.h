@@ -97,8 +97,15 @@ class Engine {
   /// Components of type T in the loaded scenes (not templates), in hierarchy order.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-    ForEachSceneRoot(
-        [&](SceneObject& root) { root.GetComponentsInChildren(out, includeInactive); });
+    FindObjectsOfType(out, includeInactive, nullptr);
+  }
+  /// The same, leaving out the tree of the root `except` (a scene copy being torn down).
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive,
+                         const SceneObject* except) const {
+    ForEachSceneRoot([&](SceneObject& root) {
+      if (&root != except) root.GetComponentsInChildren(out, includeInactive);
+    });
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {

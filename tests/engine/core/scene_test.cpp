@@ -64,5 +64,24 @@ TEST(SceneTest, FindObjectsOfTypeActiveOnlyOrAll) {
   EXPECT_EQ(all.size(), 2u);  // templates are not in a scene
 }
 
+TEST(SceneTest, FindObjectsOfTypeCanLeaveOutOneRootsTree) {
+  TestWorld world;
+  SceneObject* kept = world.Spawn("kept");
+  kept->AddComponent<Recorder>();
+  SceneObject* doomed = world.Spawn("doomed");
+  doomed->AddComponent<Recorder>();
+  SceneObject* child = world.Spawn("child");
+  child->GetTransform().SetParent(&doomed->GetTransform());
+  child->AddComponent<Recorder>();
+  doomed->SetActive(false);
+  std::vector<Recorder*> found;
+  world->FindObjectsOfType(found, /*includeInactive=*/true, doomed);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(&found[0]->GetSceneObject(), kept);
+  found.clear();
+  world->FindObjectsOfType(found, /*includeInactive=*/true, nullptr);
+  EXPECT_EQ(found.size(), 3u);
+}
+
 }  // namespace
 }  // namespace engine::testing
