@@ -91,7 +91,8 @@ bool Mesh::SetTriangles(std::vector<uint32_t> indices) {
   return true;
 }
 
-bool Mesh::AssignTriangles(std::span<const uint32_t> indices) {
+template <class Index>
+bool Mesh::AssignCheckedTriangles(std::span<const Index> indices) {
   uint32_t maxIndex = 0;
   if (!CheckTriangles(indices, maxIndex)) return false;
   AssignGrowing(_indices, indices);
@@ -100,13 +101,12 @@ bool Mesh::AssignTriangles(std::span<const uint32_t> indices) {
   return true;
 }
 
+bool Mesh::AssignTriangles(std::span<const uint32_t> indices) {
+  return AssignCheckedTriangles(indices);
+}
+
 bool Mesh::AssignTriangles(std::span<const int32_t> indices) {
-  uint32_t maxIndex = 0;
-  if (!CheckTriangles(indices, maxIndex)) return false;
-  AssignGrowing(_indices, indices);
-  _maxIndex = maxIndex;
-  Touch();
-  return true;
+  return AssignCheckedTriangles(indices);
 }
 
 void Mesh::AssignVertices(std::span<const Vec3> vertices) {

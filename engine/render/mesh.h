@@ -85,6 +85,8 @@ class Mesh {
   /// Whether `indices` may replace the triangles; says why not on stderr. Sets maxIndex.
   template <class Index>
   bool CheckTriangles(std::span<const Index> indices, uint32_t& maxIndex) const;
+  template <class Index>
+  bool AssignCheckedTriangles(std::span<const Index> indices);
   void Touch() { _version = NextVersion(); }
 
   std::vector<Vec3> _vertices;

@@ -14,35 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/room_script_json.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-using Brakkon::test::TestFile;
-
-// Runs the room scene headless on `script` with the data folder `data`; the event log, one
-// object a line.
+// The room scene on `script` with the data folder `data`, warnings refused too.
 std::vector<nlohmann::json> RunScript(const std::string& script, const std::string& data) {
-  const std::string scriptFile = TestFile("script.json");
-  const std::string events = TestFile("events.jsonl");
-  const std::string out = TestFile("output.txt");
-  std::ofstream(scriptFile) << script;
-  const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
-                              BRAKKON_PROGRAM + " --headless --seed 1 --scene Brakkon --data-dir " +
-                              data + " --script " + scriptFile + " --log-events " + events + " > " +
-                              out + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream output(out);
-  std::stringstream text;
-  text << output.rdbuf();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
-  EXPECT_EQ(text.str().find("[error]"), std::string::npos) << text.str();
-  EXPECT_EQ(text.str().find("[warning]"), std::string::npos) << text.str();
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(events);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(nlohmann::json::parse(line));
-  return lines;
+  return Brakkon::test::RunRoomScriptJson(script, data, /*warningsAllowed=*/false);
 }
 
 std::vector<nlohmann::json> All(const std::vector<nlohmann::json>& events,

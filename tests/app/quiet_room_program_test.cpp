@@ -11,35 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/room_script_json.h"
 #include "tests/support/test_files.h"
 
 namespace {
-
-using Brakkon::test::TestFile;
 
 struct Place {
   double x = 0, y = 0, z = 0;
 };
 
-// Where each loose body is at each "log_bodies" step of `script`, by its hierarchy path.
-// Runs the room headless on `script`; its event log, one object a line.
 std::vector<nlohmann::json> RunScript(const std::string& script) {
-  const std::string scriptFile = TestFile("script.json");
-  const std::string events = TestFile("events.jsonl");
-  std::ofstream(scriptFile) << script;
-  const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
-                              BRAKKON_PROGRAM + " --headless --seed 1 --scene Brakkon --script " +
-                              scriptFile + " --log-events " + events + " > " +
-                              TestFile("output.txt") + " 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(events);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(nlohmann::json::parse(line));
-  return lines;
+  return Brakkon::test::RunRoomScriptJson(script, Brakkon::test::FreshDataFolder());
 }
 
+// Where each loose body is at each "log_bodies" step of `script`, by its hierarchy path.
 std::vector<std::map<std::string, Place>> BodiesOver(const std::string& script) {
   std::vector<std::map<std::string, Place>> moments;
   int frame = -1;

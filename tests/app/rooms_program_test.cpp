@@ -11,33 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/room_script_json.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-using Brakkon::test::TestFile;
-
-// Runs the room scene headless on `script` and returns its event log, one object a line.
 std::vector<nlohmann::json> RunScript(const std::string& script) {
-  const std::string scriptFile = TestFile("script.json");
-  const std::string events = TestFile("events.jsonl");
-  const std::string out = TestFile("output.txt");
-  std::ofstream(scriptFile) << script;
-  const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
-                              BRAKKON_PROGRAM + " --headless --seed 1 --scene Brakkon --data-dir " +
-                              Brakkon::test::FreshDataFolder() + " --script " + scriptFile +
-                              " --log-events " + events + " > " + out + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream output(out);
-  std::stringstream text;
-  text << output.rdbuf();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
-  EXPECT_EQ(text.str().find("[error]"), std::string::npos) << text.str();
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(events);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(nlohmann::json::parse(line));
-  return lines;
+  return Brakkon::test::RunRoomScriptJson(script, Brakkon::test::FreshDataFolder());
 }
 
 size_t IndexOf(const std::vector<nlohmann::json>& events, const std::string& name,

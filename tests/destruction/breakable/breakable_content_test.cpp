@@ -18,7 +18,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "services/audio_controller.h"
-#include "tests/destruction/breakable/breakable_fixture.h"
+#include "tests/destruction/breakable/furnished_room_fixture.h"
 #include "world/room.h"
 #include "world/room_controller.h"
 #include "world/world_types.h"
@@ -29,24 +29,8 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-class RoomBreakablesTest : public BreakableTest {
+class RoomBreakablesTest : public FurnishedRoomTest {
  protected:
-  RoomBreakablesTest() {
-    // The whole game's types: the room holds every kind of object.
-    Brakkon::app::RegisterComponentTypes();
-    engine::Physics::SetGravity({0, -9.81f, 0});
-    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
-    EXPECT_TRUE(sound) << sound.error;
-    world.UseAssets();
-    EXPECT_TRUE(world.SpawnTemplate("Controllers/AudioController").Ok());
-    SceneObject* object = world->CreateTemplate("Room Controller");
-    auto* controller = object->AddComponent<RoomController>();
-    world->Instantiate(*controller, {.keepName = true});
-    world.Step();
-    room = RoomController::instance->SpawnedActiveRoom();
-    EXPECT_NE(room, nullptr);
-  }
-
   Breakable* BreakableAt(const std::string& path) {
     SceneObject* o = room ? room->Find(path) : nullptr;
     EXPECT_NE(o, nullptr) << path;
@@ -55,8 +39,6 @@ class RoomBreakablesTest : public BreakableTest {
   static float Glow(const SceneObject& o) {
     return o.GetComponent<engine::Renderer>()->DrawMaterial().GetFloat("_Emission_Intensity");
   }
-
-  SceneObject* room = nullptr;
 };
 
 TEST_F(RoomBreakablesTest, FurnitureBreaksIntoPreparedPiecesWithEffectsAndSounds) {

@@ -15,7 +15,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "services/audio_controller.h"
-#include "tests/destruction/breakable/breakable_fixture.h"
+#include "tests/destruction/breakable/furnished_room_fixture.h"
 #include "world/room_controller.h"
 
 namespace Brakkon::test {
@@ -26,21 +26,9 @@ using engine::Vec3;
 
 constexpr const char* kLamp = "Breakables/Table Lamp";
 
-class TableLampCord : public BreakableTest {
+class TableLampCord : public FurnishedRoomTest {
  protected:
   TableLampCord() {
-    Brakkon::app::RegisterComponentTypes();
-    engine::Physics::SetGravity({0, -9.81f, 0});
-    const engine::Result<engine::AudioSystem*> sound = world.UseSilentSound();
-    EXPECT_TRUE(sound) << sound.error;
-    world.UseAssets();
-    EXPECT_TRUE(world.SpawnTemplate("Controllers/AudioController").Ok());
-    SceneObject* object = world->CreateTemplate("Room Controller");
-    auto* controller = object->AddComponent<RoomController>();
-    world->Instantiate(*controller, {.keepName = true});
-    world.Step();
-    room = RoomController::instance->SpawnedActiveRoom();
-    EXPECT_NE(room, nullptr);
     SceneObject* lamp = room ? room->Find(kLamp) : nullptr;
     EXPECT_NE(lamp, nullptr);
     if (!lamp) return;
@@ -58,7 +46,6 @@ class TableLampCord : public BreakableTest {
     return places;
   }
 
-  SceneObject* room = nullptr;
   HangingCord* cord = nullptr;
   Vec3 plug;
 };

@@ -1,4 +1,4 @@
-// The special touches of the space and subway rooms: the weapons marked in space as they
+// What the space and subway rooms add: the weapons marked in space as they
 // leave through the space window, the planet secret's shot and break-up, and the subway's
 // tunnel loop, swaying front and rocking camera.
 
@@ -115,7 +115,7 @@ class PlanetSecretTest : public ::testing::Test {
   DestroyPlanetSecret* secret = nullptr;
 };
 
-TEST_F(PlanetSecretTest, OnlyATouchOnTheUpperPartWithNoWeaponFires) {
+TEST_F(PlanetSecretTest, OnlyATouchHighOnTheConsoleWithNoWeaponFires) {
   struct Case {
     const char* name;
     float height;
@@ -123,9 +123,9 @@ TEST_F(PlanetSecretTest, OnlyATouchOnTheUpperPartWithNoWeaponFires) {
     bool fires;
   };
   const Case cases[] = {
-      {"upper part, no weapon", 2.0f, false, true},
-      {"upper part, a weapon selected", 2.0f, true, false},
-      {"lower part, no weapon", 1.0f, false, false},
+      {"high on it, no weapon", 2.0f, false, true},
+      {"high on it, a weapon selected", 2.0f, true, false},
+      {"low on it, no weapon", 1.0f, false, false},
       {"just below the line", 1.55f, false, false},
   };
   for (const Case& c : cases) {
