@@ -9,8 +9,8 @@
 //
 // Printed: worst and median frame over the run (reset frames, which rebuild the room, shown
 // apart), the worst frame of each part, and the allocations of frames of a held laser and a
-// held attractor once warm (per frame, the most over 60 frames; through operator new and
-// through Bullet's own allocator). Aim: worst frame < 8 ms.
+// held attractor once warm, each in a freshly reset room (per frame, the most over 60 frames;
+// through operator new and through Bullet's own allocator). Aim: worst frame < 8 ms.
 
 #include <algorithm>
 #include <chrono>
@@ -109,6 +109,9 @@ double Median(std::vector<double> v) {
 [[gnu::noinline]] void MeasuredFramesBegin() {
   asm volatile("");
 }
+[[gnu::noinline]] void MeasuredFramesEnd() {
+  asm volatile("nop");  // not folded into the one above
+}
 
 struct Held {
   size_t most = 0;        // allocations of the worst frame
@@ -140,6 +143,7 @@ Held HeldAllocations(engine::testing::TestWorld& world, const std::string& weapo
     held.bulletMost = std::max(held.bulletMost, bullet);
     held.bulletAllocating += bullet > 0;
   }
+  MeasuredFramesEnd();
   Run::Weapons().StopFiringWeapon();
   world.Step();
   return held;
@@ -212,11 +216,16 @@ int main() {
   std::printf("reset frames (the room rebuilt): worst %.2f ms\n",
               *std::max_element(resets.begin(), resets.end()));
 
-  run.Reset();
-  world.Step(30);
-  const Held laser = HeldAllocations(world, "Laser", {1.5f, 2.5f, 4.99f}, 120, 60);
-  const Held attractor = HeldAllocations(world, "Attractor", {-0.5f, 1.5f, 3.0f}, 120, 60);
-  const Held melting = HeldAllocations(world, "Laser", {-4.35f, 1.5f, 2.0f}, 120, 60);
+  // Each hold in a freshly reset room, so that none sees what the one before left (a
+  // dummy the attractor knocked down getting up again).
+  const auto measure = [&](const std::string& weapon, const Vec3& point) {
+    run.Reset();
+    world.Step(30);
+    return HeldAllocations(world, weapon, point, 120, 60);
+  };
+  const Held laser = measure("Laser", {1.5f, 2.5f, 4.99f});
+  const Held attractor = measure("Attractor", {-0.5f, 1.5f, 3.0f});
+  const Held melting = measure("Laser", {-4.35f, 1.5f, 2.0f});
   std::printf(
       "allocations in a frame once warm (most in one of 60 frames, frames that did; "
       "then the same in Bullet's allocator):\n");

@@ -271,6 +271,46 @@ TEST_F(VoxelColliderTest, ABoxAsleepOnTheSlabFallsIntoAHoleCutUnderIt) {
   EXPECT_LT(body->GetPosition().y, resting - 0.3f);
 }
 
+// A block carried by a kinematic body (a lift, say) collides through the body's compound;
+// a re-mesh there rebuilds its shape, and rays meet the new surface.
+TEST_F(VoxelColliderTest, ABlockOnAKinematicBodyMeetsRaysOnItsNewSurface) {
+  auto* body = slab->GetSceneObject().AddComponent<engine::RigidBody>();
+  body->isKinematic = true;
+  reference->GetComponent<engine::MeshCollider>()->SetEnabled(false);
+  world.Step();
+  ASSERT_NEAR(Cast({0, 3, 0}, {0, -1, 0}).point.y, 0.5f, 1e-3f);
+  slab->RemoveTerrain({0, 0.5f, 0}, 3, 1.5f);
+  world.Step();
+  const engine::RaycastHit hit = Cast({0, 3, 0}, {0, -1, 0});
+  ASSERT_FALSE(hit.Empty());
+  EXPECT_LT(hit.point.y, 0.3f);
+}
+
+// A surface whose arrays disagree (a range past the triangles, an index past the vertices)
+// is read as far as it makes sense: the sound triangles still collide, nothing else is read.
+TEST_F(VoxelColliderTest, ACellMeshWithBrokenRangesCollidesWithItsSoundTriangles) {
+  auto cells = std::make_shared<engine::CellMesh>();
+  cells->cells = {2, 1, 1};
+  cells->origin = {-1, -0.5f, -0.5f};
+  cells->vertices = {{-1, 0, -0.5f}, {0, 0, -0.5f}, {0, 0, 0.5f},
+                     {-1, 0, 0.5f},  {1, 0, -0.5f}, {1, 0, 0.5f}};
+  // Cell 0: a sound square. Cell 1: a triangle naming vertex 99, and a range past the end.
+  cells->indices = {0, 1, 2, 0, 2, 3, 1, 4, 99};
+  cells->cellStart = {0, 6, 30};
+  cells->lo = {-1, 0, -0.5f};
+  cells->hi = {1, 0, 0.5f};
+  engine::SceneObject* o = world.Spawn("Broken");
+  o->SetLayer(kBlockLayer);
+  o->GetTransform().SetPosition({0, 10, 0});
+  o->AddComponent<engine::MeshCollider>()->SetCellMesh(cells);
+  world.Step();
+  const engine::RaycastHit sound = Cast({-0.5f, 12, 0}, {0, -1, 0});
+  ASSERT_FALSE(sound.Empty());
+  EXPECT_NEAR(sound.point.y, 10, 1e-4f);
+  EXPECT_TRUE(Cast({0.5f, 12, 0}, {0, -1, 0}).collider.Get() !=
+              o->GetComponent<engine::Collider>());
+}
+
 // The laser's pattern: a small hit every frame next to a body resting on the block. Once
 // warm, neither the re-mesh nor the physics step allocates, in operator new or in Bullet.
 TEST_F(VoxelColliderTest, ARemeshEveryFrameAllocatesNothingOnceWarm) {
