@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/physics/bullet_sphere_overlap.h"
 #include "engine/physics/bullet_world_impl.h"
 
 namespace engine::physics {
@@ -97,34 +98,54 @@ struct ClosestSweep : Filtered<btCollisionWorld::ClosestConvexResultCallback> {
   int child = -1;
 };
 
-struct Overlap : Filtered<btCollisionWorld::ContactResultCallback> {
-  Overlap(const PhysicsWorld::Impl& w, const btCollisionObject* p, LayerMask mask, bool triggers,
-          std::span<ColliderHandle> buffer)
-      : Filtered(w, mask, triggers), probe(p), out(buffer) {}
-  btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper* w1, int, int index1) override {
-    if (pt.getDistance() > 0.0f) return 0;
-    const bool probeFirst = w0->getCollisionObject() == probe;
-    const btCollisionObject* other =
-        probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-    const ColliderHandle c = world.ColliderOf(other, probeFirst ? index1 : index0);
-    if (c.Empty()) return 0;
+// Gathers the colliders a sphere meets into the caller's buffer, once each.
+struct OverlapGather : btDbvt::ICollide {
+  OverlapGather(const PhysicsWorld::Impl& w, const btVector3& c, btScalar r, LayerMask mask,
+                bool triggers, std::span<ColliderHandle> buffer)
+      : world(w), centre(c), radius(r), layerMask(mask), includeTriggers(triggers), out(buffer) {}
+
+  void Process(const btDbvtNode* leaf) override {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!world.QueryAccepts(object, layerMask, includeTriggers)) return;
+    const btCollisionShape& shape = *object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      // Each child is its own collider.
+      ForEachChildMeetingSphere(static_cast<const btCompoundShape&>(shape), pose, centre, radius,
+                                [&](int child) { Add(world.ColliderOf(object, child)); });
+    } else if (SphereMeetsShape(shape, pose, centre, radius)) {
+      Add(world.ColliderOf(object, -1));
+    }
+  }
+
+  void Add(const ColliderHandle& c) {
+    if (c.Empty()) return;
     for (size_t i = 0; i < count; ++i) {
-      if (out[i] == c) return 0;
+      if (out[i] == c) return;
     }
     if (count < out.size()) {
       out[count++] = c;
     } else {
       overflow = true;
     }
-    return 0;
   }
 
-  const btCollisionObject* probe;
+  const PhysicsWorld::Impl& world;
+  btVector3 centre;
+  btScalar radius;
+  LayerMask layerMask;
+  bool includeTriggers;
   std::span<ColliderHandle> out;
   size_t count = 0;
   bool overflow = false;
 };
+
+// The broadphase tree walk's stack, kept so that a warm query allocates nothing.
+btAlignedObjectArray<const btDbvtNode*>& TreeWalkStack() {
+  thread_local btAlignedObjectArray<const btDbvtNode*> stack;
+  return stack;
+}
 
 }  // namespace
 
@@ -200,10 +221,15 @@ size_t PhysicsWorld::OverlapSphere(const Vec3& centre, float radius, LayerMask m
   Impl& w = *_impl;
   if (out.empty() || !Finite(centre) || !(radius > 0.0f) || !std::isfinite(radius)) return 0;
   w.Flush();
-  w.probeShape->setUnscaledRadius(radius);
-  w.probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
-  Overlap cb(w, w.probe.get(), mask, includeTriggers, out);
-  w.world->contactTest(w.probe.get(), cb);
+  const btVector3 c = ToBt(centre), reach(radius, radius, radius);
+  const btDbvtVolume box = btDbvtVolume::FromMM(c - reach, c + reach);
+  OverlapGather cb(w, c, radius, mask, includeTriggers, out);
+  // The world is built on a dynamic-tree broadphase: its two trees hold moving and
+  // resting objects.
+  auto& broadphase = static_cast<btDbvtBroadphase&>(*w.broadphase);
+  btAlignedObjectArray<const btDbvtNode*>& stack = TreeWalkStack();
+  for (btDbvt& tree : broadphase.m_sets)
+    tree.collideTVNoStackAlloc(tree.m_root, box, stack, cb);
   // Bullet's visiting order follows its trees; sort so that callers see a stable order.
   std::sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(cb.count),
             [](const ColliderHandle& a, const ColliderHandle& b) { return a.index < b.index; });
