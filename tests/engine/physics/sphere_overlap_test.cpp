@@ -394,5 +394,64 @@ TEST(SphereOverlap, AWarmQueryAllocatesNothing) {
   EXPECT_GT(found, 20u);
 }
 
+// The other queries a weapon makes each frame (the aim ray, a beam's hits along its line,
+// a swept sphere, a particle system's gathered segment casts) allocate nothing once warm
+// either, on every kind of shape, a compound body's included.
+TEST(SphereOverlap, WarmCastsAllocateNothing) {
+  CountBulletAllocations();
+  PhysicsWorld world;
+  world.SetGravity({0, 0, 0});
+  constexpr int kKinds = 7;  // every Kind, the compound last
+  for (int kind = 0; kind < kKinds; ++kind) {
+    ColliderDesc c;
+    BodyDesc b;
+    b.position = {static_cast<float>(kind) * 3.0f, 0, 0};
+    if (static_cast<Kind>(kind) == Kind::Compound) {
+      c.body = world.CreateBody(b);
+      c.shape.kind = ShapeKind::Box;
+      world.CreateCollider(c);
+      c.position = {0, 0, 0.5f};
+      world.CreateCollider(c);
+      continue;
+    }
+    c.shape = Shape(static_cast<Kind>(kind));
+    if (static_cast<Kind>(kind) == Kind::Mesh || static_cast<Kind>(kind) == Kind::CellWall) {
+      c.position = b.position;
+    } else {
+      c.body = world.CreateBody(b);
+    }
+    world.CreateCollider(c);
+  }
+  world.Step(0.02f);
+
+  RayHit hit;
+  std::vector<RayHit> hits;
+  hits.reserve(16);
+  NearbyObjects nearby;
+  nearby.entries.reserve(64);
+  const Vec3 down{0, -1, 0};
+  // Every query once over every shape; the hits it found.
+  const auto castAll = [&] {
+    int found = 0;
+    for (int kind = 0; kind < kKinds; ++kind) {
+      const Vec3 from{static_cast<float>(kind) * 3.0f + 0.1f, 5, 0.05f};
+      found += world.Raycast(from, down, 100, ~0u, false, hit);
+      world.RaycastAll(from, down, 100, ~0u, false, hits);
+      found += !hits.empty();
+      found += world.SphereCast(from, 0.1f, down, 100, ~0u, false, hit);
+      world.GatherNearby(from - Vec3{1, 6, 1}, from + Vec3{1, 1, 1}, ~0u, false, nearby);
+      found += world.SegmentCast(nearby, from, from - Vec3{0, 5.5f, 0}, hit);
+    }
+    return found;
+  };
+  EXPECT_EQ(castAll(), 4 * kKinds);  // warm, and each query reaches each shape
+
+  const size_t bulletBefore = BulletAllocationCount();
+  engine::testing::AllocationCounter allocations;
+  EXPECT_EQ(castAll(), 4 * kKinds);
+  EXPECT_EQ(allocations.Count(), 0u);
+  EXPECT_EQ(BulletAllocationCount() - bulletBefore, 0u);
+}
+
 }  // namespace
 }  // namespace engine::physics
