@@ -323,8 +323,12 @@ void PhysicsWorld::Impl::ApplyCcd(BodySlot& b) {
     b.rb->setCcdSweptSphereRadius(0.0f);
     return;
   }
+  // Swept only while fast: a body whose centre moves less than its smallest half extent in a
+  // step cannot carry its centre past a surface it meets, so the discrete contact pushes it
+  // back out on the near side. Sweeping slower bodies too (a heap the black hole crushes,
+  // pieces settling) cost a sweep through the crowd per body and step and changed nothing.
   const float r = std::max(0.005f, std::min(half.x(), std::min(half.y(), half.z())));
-  b.rb->setCcdMotionThreshold(r * 0.5f);
+  b.rb->setCcdMotionThreshold(r);
   b.rb->setCcdSweptSphereRadius(r * 0.8f);
 }
 
