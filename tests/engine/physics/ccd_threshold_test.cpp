@@ -59,8 +59,8 @@ TEST_P(ThinPieceAtAPane, StopsOnTheNearSide) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ThinPieceAtAPane,
                          ::testing::Values(Flight{"Slow", 0.3f}, Flight{"JustUnderTheSweep", 0.9f},
-                                           Flight{"JustOverTheSweep", 1.2f},
-                                           Flight{"Fast", 10.0f}, Flight{"Bullet", 400.0f}),
+                                           Flight{"JustOverTheSweep", 1.2f}, Flight{"Fast", 10.0f},
+                                           Flight{"Bullet", 400.0f}),
                          [](const auto& flight) { return std::string(flight.param.name); });
 
 }  // namespace
