@@ -22,8 +22,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/frame_timing.h"
 #include "engine/core/random.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/testing/allocation_counter.h"
-#include "engine/testing/physics_allocation_counter.h"
 
 namespace {
 
@@ -107,6 +107,7 @@ struct Game {
 }  // namespace
 
 int main() {
+  engine::physics::CountBulletAllocations();
   std::vector<double> frames;
   {
     Game game(kEveryWeapon);
@@ -145,12 +146,13 @@ int main() {
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
     engine::testing::AllocationCounter counter;
-    engine::testing::PhysicsAllocationCounter physicsCounter;
+    const size_t physicsBefore = engine::physics::BulletAllocationCount();
     game.Frame();
     total += counter.Count();
     most = std::max(most, counter.Count());
-    physicsTotal += physicsCounter.Count();
-    physicsMost = std::max(physicsMost, physicsCounter.Count());
+    const size_t physics = engine::physics::BulletAllocationCount() - physicsBefore;
+    physicsTotal += physics;
+    physicsMost = std::max(physicsMost, physics);
   }
   std::printf("held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu)\n",
               static_cast<double>(total) / kMeasured, most);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/event_log.h"
+#include "engine/physics/bullet_allocations.h"
 
 #include "engine/testing/allocation_counter.h"
-#include "engine/testing/physics_allocation_counter.h"
 #include "tests/weapons/arsenal_fixture.h"
 #include "weapons/projectile_multishot.h"
 
@@ -34,14 +34,15 @@ TEST_F(MinigunAllocationTest, HeldMinigunAllocatesNothingOnceItsPoolsAreWarm) {
   ASSERT_GT(Events("bullet_launched").size(), 50u);
   // Measured as the game runs, without the test's event capture (it writes each event out).
   engine::EventLog::Close();
-  const size_t physicsBefore = engine::testing::PhysicsAllocationCount();
+  engine::physics::CountBulletAllocations();
+  const size_t physicsBefore = engine::physics::BulletAllocationCount();
   size_t allocations = 0;
   {
     engine::testing::AllocationCounter counter;
     world.Simulate(2.0);
     allocations = counter.Count();
   }
-  const size_t physicsAllocations = engine::testing::PhysicsAllocationCount() - physicsBefore;
+  const size_t physicsAllocations = engine::physics::BulletAllocationCount() - physicsBefore;
   EXPECT_EQ(allocations, 0u);
   // Bullet's own allocator: a pooled bullet's body, shape and broadphase entry are made anew
   // each time it comes back (about ten allocations); bounded so that it cannot grow.

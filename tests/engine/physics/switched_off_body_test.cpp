@@ -6,10 +6,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
-#include "engine/testing/physics_allocation_counter.h"
 
 namespace engine {
 namespace {
@@ -67,13 +67,14 @@ TEST_F(SwitchedOffBody, OneCentredColliderBuildsNoCompound) {
   Recycle(*dumbbell, {3, 1, 0});
   Frames(2);
 
-  testing::PhysicsAllocationCounter counter;
+  physics::CountBulletAllocations();
+  const size_t before = physics::BulletAllocationCount();
   Recycle(*ball, {0, 1, 0});
   Frames(1);
   // Bullet's: the body, its shape and its broadphase entry (two) as it comes back, and the
   // collider's brief static stand-in (three) as the body leaves before its collider. A
   // compound built and dropped again would add four.
-  EXPECT_LE(counter.Count(), 7u);
+  EXPECT_LE(physics::BulletAllocationCount() - before, 7u);
   Recycle(*dumbbell, {3, 1, 0});
   Frames(100);
   EXPECT_NEAR(ball->GetTransform().GetPosition().y, 0.05f, 0.02f);
