@@ -145,6 +145,7 @@ engine::SceneObject* RoomController::SpawnRoom(const engine::SceneObject& roomTe
     engine::physics::DropPreparedShapes();
   }
   if (!_prepared) PrepareNext(roomTemplate);
+  _spawnedPrepared = PreparedRoomReady();
   if (!_preparedCharactersFound) {
     // Not ready: finished now, in this frame.
     StepPrepared(static_cast<size_t>(-1));
@@ -192,9 +193,10 @@ void RoomController::ResetRoom() {
   _resetRoom = _activeRoom.ResourcesLocation;
   // 7.
   if (const Room* fresh = GetActiveRoom()) ActiveRoomId = fresh->RoomId();
-  engine::EventLog::Write(
-      "room_reset",
-      {{"room", _activeRoom.ResourcesLocation}, {"id", ActiveRoomId}, {"last", LastActiveRoomId}});
+  engine::EventLog::Write("room_reset", {{"room", _activeRoom.ResourcesLocation},
+                                         {"id", ActiveRoomId},
+                                         {"last", LastActiveRoomId},
+                                         {"prepared", _spawnedPrepared}});
   // 8.
   onResetRoomE.Raise();
   // 9.

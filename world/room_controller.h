@@ -144,6 +144,8 @@ class RoomController : public engine::Component {
   /// reset's listeners may add more, e.g. the build room's placed objects).
   std::vector<engine::Ref<Character>> _spawnedCharacters;
   size_t _spawnedChildren = 0;
+  /// Whether the live copy was ready when it was switched on (room_reset's `prepared`).
+  bool _spawnedPrepared = false;
   /// The rooms the room window offers, found when it first opens, and the next to read.
   std::vector<RoomData> _roomsToRead;
   size_t _nextRoomToRead = 0;

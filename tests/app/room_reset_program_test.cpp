@@ -127,12 +127,15 @@ TEST(RoomResetProgramTest, TwoRunsWithTheSameSeedLogTheSameEvents) {
       {"at": 5.0, "do": "quit"}])";
   const std::vector<nlohmann::json> first = RunScript(script);
   const std::vector<nlohmann::json> second = RunScript(script);
-  int resets = 0, spawned = 0;
+  std::vector<bool> prepared;
+  int spawned = 0;
   for (const nlohmann::json& e : first) {
-    resets += e["event"] == "room_reset";
+    if (e["event"] == "room_reset") prepared.push_back(e["prepared"]);
     spawned += e["event"] == "room_spawned";
   }
-  EXPECT_EQ(resets, 5) << "three resets and two room changes";
+  // Three resets and two room changes: the second reset and the room changes build their
+  // room in the frame.
+  EXPECT_EQ(prepared, (std::vector<bool>{true, false, false, false, true}));
   EXPECT_EQ(spawned, 6);
   EXPECT_GT(first.size(), 20u);
   ASSERT_EQ(first.size(), second.size());
