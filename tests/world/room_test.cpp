@@ -904,5 +904,22 @@ TEST_F(PreparedRoomTest, TheSceneGoesWithItsPreparedCopy) {
   EXPECT_FALSE(prepared) << "the prepared copy went with its controller";
 }
 
+TEST_F(PreparedRoomTest, TheRoomWindowReadsItsRoomsAheadOneAFrame) {
+  world.Step();
+  // Nothing is read before the window opens.
+  world.Step(5);
+  const size_t before = world->ObjectCount();
+  Press("Rooms");
+  world.Step(12);  // the offered rooms, one a frame
+  const size_t read = world->ObjectCount();
+  EXPECT_GT(read, before) << "the offered rooms' templates are loaded";
+  // Entering one reads nothing more.
+  for (const char* room : {"Rooms/Space", "Rooms/Subway", "Rooms/Bar"}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(engine::Resources::Get().LoadTemplate(room));
+    EXPECT_EQ(world->ObjectCount(), read);
+  }
+}
+
 }  // namespace
 }  // namespace Brakkon::test
