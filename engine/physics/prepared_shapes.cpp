@@ -49,6 +49,8 @@ size_t PrepareMeshShapes(const SceneObject& root) {
     const SharedMeshData& mesh = c->GetMesh();
     if (!mesh || mesh->vertices.empty() || !c->IsEnabled() || !ActiveInTree(c->GetSceneObject()))
       continue;
+    // A surface read in place over its cells has no tree to build.
+    if (c->GetCellMesh() && !c->convex) continue;
     const RigidBody* body = BodyAbove(*c);
     PreparedShape p;
     p.mesh = mesh;
@@ -77,7 +79,7 @@ bool TakePreparedShape(const ShapeDesc& desc, const Vec3& scale, bool allowConca
   std::vector<PreparedShape>& prepared = Prepared();
   for (size_t i = 0; i < prepared.size(); ++i) {
     PreparedShape& p = prepared[i];
-    if (p.mesh != desc.mesh || p.kind != desc.kind || !(p.scale == scale) ||
+    if (desc.cells || p.mesh != desc.mesh || p.kind != desc.kind || !(p.scale == scale) ||
         p.allowConcave != allowConcave)
       continue;
     out = std::move(p.built);

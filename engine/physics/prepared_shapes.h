@@ -3,7 +3,8 @@
 // copy prepared before it is switched on): a mesh's hull or triangle tree is costly to build
 // in the frame its collider goes in. A built shape depends only on the mesh, the collider's
 // scale and whether it may be concave, so the world takes a prepared shape when all three
-// match and builds its own otherwise. Main thread only.
+// match and builds its own otherwise. Surfaces read in place over their cells (voxel walls)
+// build nothing and are left out. Main thread only.
 
 #include <cstddef>
 
