@@ -1008,7 +1008,8 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc, void* user
   c.rotation = desc.rotation.Normalized();
   c.scale = Finite(desc.scale) ? desc.scale : Vec3::One();
   const bool concaveAllowed = !body || body->desc.isKinematic || c.trigger;
-  c.built = BuildShape(c.shapeDesc, c.scale, concaveAllowed);
+  if (!TakePreparedShape(c.shapeDesc, c.scale, concaveAllowed, c.built))
+    c.built = BuildShape(c.shapeDesc, c.scale, concaveAllowed);
   if (body) {
     body->colliders.push_back(index);
     if (c.trigger) {
