@@ -1,0 +1,219 @@
+#include "destruction/debris_retirement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "destruction/breakable.h"
+#include "destruction/breakable_surface.h"
+#include "destruction/object_properties.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/renderer.h"
+#include "world/room_controller.h"
+
+namespace Brakkon {
+namespace {
+
+// Slower than this (m/s, rad/s) a tiny piece counts as lying still.
+constexpr float kStillSpeed = 0.05f;
+constexpr float kStillSpin = 0.3f;
+// How far below its look the ground may be (m): a piece resting on it touches it.
+constexpr float kGroundReach = 0.05f;
+
+bool IsPieceComponent(const engine::Component& c) {
+  if (dynamic_cast<const engine::Transform*>(&c) || dynamic_cast<const engine::RigidBody*>(&c) ||
+      dynamic_cast<const engine::Collider*>(&c) || dynamic_cast<const engine::Renderer*>(&c) ||
+      dynamic_cast<const engine::MeshFilter*>(&c) || dynamic_cast<const ObjectProperties*>(&c) ||
+      dynamic_cast<const BreakableSurface*>(&c))
+    return true;
+  // An intact breakable still has its break ahead of it.
+  if (const auto* breakable = dynamic_cast<const Breakable*>(&c)) return breakable->broken;
+  return false;
+}
+
+engine::Vec3 CameraPosition() {
+  if (const engine::Camera* camera = engine::Camera::Main())
+    return camera->GetTransform().GetPosition();
+  return {};
+}
+
+}  // namespace
+
+void DebrisRetirement::OnEnable() {
+  instance = this;
+  RoomController::onResetRoomE.Subscribe(this, &DebrisRetirement::Forget);
+}
+
+void DebrisRetirement::OnDisable() {
+  RoomController::onResetRoomE.Unsubscribe(this, &DebrisRetirement::Forget);
+  BringBackAll();
+  if (instance.Get() == this) instance = nullptr;
+}
+
+bool DebrisRetirement::IsPiece(engine::SceneObject& object) const {
+  if (object.GetTransform().GetChildCount() != 0) return false;
+  bool looks = false;
+  for (const auto& c : object.Components()) {
+    if (!IsPieceComponent(*c)) return false;
+    if (dynamic_cast<const engine::Renderer*>(c.get()) && c->IsEnabled()) looks = true;
+  }
+  return looks;
+}
+
+bool DebrisRetirement::OnStaticGround(engine::RigidBody& body, const engine::Vec3& centre,
+                                      float radius) {
+  engine::PhysicsSystem* system = engine::PhysicsSystem::Current();
+  const engine::Vec3 gravity = engine::Physics::GetGravity();
+  const float g = gravity.Length();
+  if (!system || !(g > 1e-3f)) return false;  // nothing holds a piece down
+  engine::physics::PhysicsWorld& world = system->World();
+  world.RaycastAll(centre, gravity / g, radius + kGroundReach, engine::kAllLayers, false, _hits);
+  for (const engine::physics::RayHit& hit : _hits) {
+    if (hit.body == body.Handle()) continue;  // its own collider
+    // The first other thing below decides: static ground, or something that may move.
+    return hit.body.Empty();
+  }
+  return false;
+}
+
+DebrisRetirement::Verdict DebrisRetirement::Judge(engine::RigidBody& body,
+                                                  const engine::Vec3& camera) {
+  if (!body.IsActiveAndEnabled() || body.isKinematic || body.Handle().Empty())
+    return Verdict::NotAPiece;
+  engine::SceneObject& object = body.GetSceneObject();
+  if (!IsPiece(object)) return Verdict::NotAPiece;
+  const auto* renderer = object.GetComponent<engine::Renderer>();
+  if (!renderer) return Verdict::NotAPiece;
+  const engine::Bounds look = renderer->GetBounds();
+  const float radius = look.extents.Length();
+  if (!(radius <= smallRadius)) return Verdict::TooLarge;
+  const float distance = engine::Vec3::Distance(look.center, camera);
+  if (distance < nearDistance) return Verdict::TooNear;
+  const bool asleep = body.IsSleeping();
+  if (radius <= tinyRadius && distance >= farDistance) {
+    const bool still = body.GetVelocity().SqrLength() < kStillSpeed * kStillSpeed &&
+                       body.GetAngularVelocity().SqrLength() < kStillSpin * kStillSpin;
+    if (!asleep && !still) return Verdict::Moving;
+  } else if (!asleep) {
+    return Verdict::Moving;
+  }
+  if (!OnStaticGround(body, look.center, radius)) return Verdict::NotOnGround;
+  return Verdict::Retire;
+}
+
+bool DebrisRetirement::TryRetire(engine::RigidBody& body) {
+  if (IsRetired(body) || Judge(body, CameraPosition()) != Verdict::Retire) return false;
+  const engine::Bounds look = body.GetSceneObject().GetComponent<engine::Renderer>()->GetBounds();
+  Retire(body, look.center, look.extents.Length());
+  return true;
+}
+
+void DebrisRetirement::Retire(engine::RigidBody& body, const engine::Vec3& centre, float radius) {
+  if (!_gravityKnown) {
+    _gravity = engine::Physics::GetGravity();
+    _gravityKnown = true;
+  }
+  // The colliders first: with the body gone they would stay behind as static ones.
+  for (const auto& c : body.GetSceneObject().Components())
+    if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetEnabled(false);
+  body.SetEnabled(false);
+  _retired.push_back({engine::Ref<engine::RigidBody>(&body), centre, radius});
+  ++_retiredTotal;
+}
+
+void DebrisRetirement::BringBack(Retired& piece) {
+  engine::RigidBody* body = piece.body.Get();
+  piece.body = nullptr;
+  if (!body) return;
+  // The body before its colliders, so that they join it instead of the static world.
+  body->SetEnabled(true);
+  for (const auto& c : body->GetSceneObject().Components())
+    if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetEnabled(true);
+}
+
+bool DebrisRetirement::IsRetired(const engine::RigidBody& body) const {
+  return std::any_of(_retired.begin(), _retired.end(),
+                     [&](const Retired& r) { return r.body.Get() == &body; });
+}
+
+size_t DebrisRetirement::RetiredCount() const {
+  return static_cast<size_t>(std::count_if(_retired.begin(), _retired.end(),
+                                           [](const Retired& r) { return r.body.Get(); }));
+}
+
+void DebrisRetirement::BringBackAround(const engine::Vec3& centre, float radius) {
+  if (DebrisRetirement* self = instance.Get()) self->BringBackWhere(centre, radius);
+}
+
+void DebrisRetirement::BringBackWhere(const engine::Vec3& centre, float radius) {
+  if (_retired.empty()) return;
+  bool any = false;
+  for (Retired& piece : _retired) {
+    const float reach = radius + piece.radius;
+    if ((piece.centre - centre).SqrLength() <= reach * reach) {
+      BringBack(piece);
+      any = true;
+    }
+  }
+  if (!any) return;
+  ForgetRetired();
+  // The query that follows must see them.
+  if (engine::PhysicsSystem* system = engine::PhysicsSystem::Current()) system->FlushPending();
+}
+
+void DebrisRetirement::BringBackAll() {
+  for (Retired& piece : _retired)
+    BringBack(piece);
+  _retired.clear();
+}
+
+void DebrisRetirement::Forget() {
+  // The room they lay in is gone; switched back on in their switched-off room, they stay
+  // out of the world with it and are whole again should anything keep them.
+  BringBackAll();
+  _cursor = 0;
+}
+
+void DebrisRetirement::ForgetRetired() {
+  std::erase_if(_retired, [](const Retired& r) { return !r.body.Get(); });
+}
+
+void DebrisRetirement::Update() {
+  const engine::Vec3 camera = CameraPosition();
+  if (!_retired.empty()) {
+    // A new pull of gravity moves what lay still: everything comes back.
+    if (_gravityKnown && engine::Physics::GetGravity() != _gravity) {
+      BringBackAll();
+    } else {
+      BringBackWhere(camera, nearDistance);
+      ForgetRetired();  // destroyed with what they belonged to
+    }
+  }
+  _gravity = engine::Physics::GetGravity();
+  _gravityKnown = true;
+
+  engine::PhysicsSystem* system = engine::PhysicsSystem::Current();
+  if (!system) return;
+  const std::vector<engine::RigidBody*>& bodies = system->Bodies();
+  const size_t checks = std::min(bodies.size(), static_cast<size_t>(std::max(checksPerFrame, 0)));
+  int retired = 0;
+  for (size_t i = 0; i < checks && retired < retirementsPerFrame; ++i) {
+    if (_cursor >= bodies.size()) _cursor = 0;
+    engine::RigidBody* body = bodies[_cursor++];
+    if (!body || Judge(*body, camera) != Verdict::Retire) continue;
+    const engine::Bounds look =
+        body->GetSceneObject().GetComponent<engine::Renderer>()->GetBounds();
+    // Retiring takes the body out of the list being walked: the next one slides in here.
+    Retire(*body, look.center, look.extents.Length());
+    --_cursor;
+    ++retired;
+  }
+}
+
+}  // namespace Brakkon

@@ -1,0 +1,115 @@
+#pragma once
+// Takes broken pieces that have come to rest out of the physics world while they leave
+// nothing to see: a tiny piece far from the camera, or a small one asleep and not near it.
+// A retired piece keeps its look where it lies; only its body and colliders are switched
+// off, so it costs the physics step nothing.
+//
+// Only pieces lying on static ground are retired (the first thing below them, along
+// gravity, is a collider without a body), so nothing can leave one hanging in the air.
+// A retired piece comes back as a body when a blast or a weapon's reach touches it
+// (BlastWalk, CollidersAround and the tornado ask BringBackAround first), when the camera
+// comes near it, and when gravity changes. A room reset forgets them with their room.
+//
+// A piece is a plain dynamic body: its object has a renderer, no children, and nothing
+// but bodies, colliders, the mesh, its material properties, the broken state of a
+// breakable and a pane's shard. Characters, weapons, projectiles and intact breakables
+// are never touched. Main thread only.
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
+#include "engine/core/object.h"
+#include "engine/math/vec.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+class RigidBody;
+class SceneObject;
+}  // namespace engine
+
+namespace Brakkon {
+
+class DebrisRetirement : public engine::Component {
+  BRAKKON_COMPONENT(DebrisRetirement)
+
+ public:
+  static inline engine::Ref<DebrisRetirement> instance;
+
+  // ---- Set in content files ----
+  /// A piece this small (bounding radius, m) is tiny: retired once slow and far away.
+  float tinyRadius = 0.05f;
+  /// Distance (m) from the camera beyond which a tiny piece is far.
+  float farDistance = 8.0f;
+  /// A piece this small is retired once asleep and not near the camera.
+  float smallRadius = 0.15f;
+  /// Within this distance (m) of the camera nothing is retired, and retired pieces return.
+  float nearDistance = 3.0f;
+  /// Bodies looked at each frame (the world's bodies are visited in turn).
+  int checksPerFrame = 24;
+  /// Pieces retired in one frame at most (each removal is a walk of the world's pairs).
+  int retirementsPerFrame = 4;
+
+  template <class F>
+  static void DeclareFields(F& f) {
+    f("tinyRadius", &DebrisRetirement::tinyRadius);
+    f("farDistance", &DebrisRetirement::farDistance);
+    f("smallRadius", &DebrisRetirement::smallRadius);
+    f("nearDistance", &DebrisRetirement::nearDistance);
+    f("checksPerFrame", &DebrisRetirement::checksPerFrame);
+    f("retirementsPerFrame", &DebrisRetirement::retirementsPerFrame);
+  }
+
+  /// Brings back as bodies the retired pieces whose look reaches into the sphere, so that
+  /// a query of the sphere that follows finds them. Does nothing without an instance.
+  static void BringBackAround(const engine::Vec3& centre, float radius);
+
+  /// Why a body is kept as it is, or that it may be retired.
+  enum class Verdict {
+    Retire,
+    NotAPiece,   // not a plain dynamic piece (or switched off)
+    TooLarge,    // larger than a small piece
+    Moving,      // not at rest (tiny pieces: slow; small ones: asleep)
+    TooNear,     // small but not asleep far enough, or within nearDistance of the camera
+    NotOnGround  // the first thing below it is not static ground
+  };
+  /// What the rules say of `body` now (the camera's position given), without retiring it.
+  Verdict Judge(engine::RigidBody& body, const engine::Vec3& camera);
+
+  /// Retires the body's piece now if the rules allow it; true when retired.
+  bool TryRetire(engine::RigidBody& body);
+  bool IsRetired(const engine::RigidBody& body) const;
+  size_t RetiredCount() const;
+  /// Pieces retired since the scene started (returned ones counted again if retired again).
+  size_t RetiredTotal() const { return _retiredTotal; }
+  /// Every retired piece back as a body.
+  void BringBackAll();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  struct Retired {
+    engine::Ref<engine::RigidBody> body;
+    engine::Vec3 centre;  // of its look
+    float radius = 0;
+  };
+  bool IsPiece(engine::SceneObject& object) const;
+  bool OnStaticGround(engine::RigidBody& body, const engine::Vec3& centre, float radius);
+  void Retire(engine::RigidBody& body, const engine::Vec3& centre, float radius);
+  void BringBack(Retired& piece);
+  void BringBackWhere(const engine::Vec3& centre, float radius);
+  void Forget();
+  void ForgetRetired();
+
+  std::vector<Retired> _retired;
+  std::vector<engine::physics::RayHit> _hits;  // reused by the ground test
+  size_t _cursor = 0;
+  size_t _retiredTotal = 0;
+  engine::Vec3 _gravity;
+  bool _gravityKnown = false;
+};
+
+}  // namespace Brakkon
