@@ -6,6 +6,7 @@
 #include "destruction/breakable.h"
 #include "destruction/breakable_surface.h"
 #include "destruction/object_properties.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
@@ -25,6 +26,9 @@ constexpr float kStillSpeed = 0.05f;
 constexpr float kStillSpin = 0.3f;
 // How far below its look the ground may be (m): a piece resting on it touches it.
 constexpr float kGroundReach = 0.05f;
+// How far (m) around a moving body's centre of mass pieces come back, besides its speed:
+// the half size of the larger props (a barrel, a dummy's torso).
+constexpr float kMoverReach = 0.75f;
 
 bool IsPieceComponent(const engine::Component& c) {
   if (dynamic_cast<const engine::Transform*>(&c) || dynamic_cast<const engine::RigidBody*>(&c) ||
@@ -104,6 +108,10 @@ DebrisRetirement::Verdict DebrisRetirement::Judge(engine::RigidBody& body,
     return Verdict::Moving;
   }
   if (!OnStaticGround(body, look.center, radius)) return Verdict::NotOnGround;
+  // Something moving beside it would bring it straight back.
+  if (engine::PhysicsSystem* system = engine::PhysicsSystem::Current())
+    if (MoverWithinReach(system->World(), body.Handle(), look.center, radius))
+      return Verdict::Disturbed;
   return Verdict::Retire;
 }
 
@@ -135,6 +143,8 @@ void DebrisRetirement::BringBack(Retired& piece) {
   body->SetEnabled(true);
   for (const auto& c : body->GetSceneObject().Components())
     if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetEnabled(true);
+  // Back as it was, at rest: whatever reaches it wakes it (a push, a contact).
+  body->Sleep();
 }
 
 bool DebrisRetirement::IsRetired(const engine::RigidBody& body) const {
@@ -165,6 +175,46 @@ void DebrisRetirement::BringBackWhere(const engine::Vec3& centre, float radius) 
   ForgetRetired();
   // The query that follows must see them.
   if (engine::PhysicsSystem* system = engine::PhysicsSystem::Current()) system->FlushPending();
+}
+
+float DebrisRetirement::MoverReach(engine::physics::PhysicsWorld& world,
+                                   engine::physics::BodyHandle mover, engine::Vec3& at) const {
+  // Whatever moved in the last step may reach a piece in the next one: a falling dummy, a
+  // rolling barrel, a bullet. The reach covers two frames of its speed.
+  const float frame = std::max(GetEngine().GetClock().DeltaTime(), 1.0f / 60.0f);
+  at = world.WorldCenterOfMass(mover);
+  return kMoverReach + 2.0f * frame * world.Velocity(mover).Length();
+}
+
+bool DebrisRetirement::MoverWithinReach(engine::physics::PhysicsWorld& world,
+                                        engine::physics::BodyHandle self,
+                                        const engine::Vec3& centre, float radius) const {
+  for (const engine::physics::BodyHandle handle : world.MovedBodies()) {
+    if (handle == self || !world.IsValid(handle)) continue;
+    engine::Vec3 at;
+    const float r = MoverReach(world, handle, at) + radius;
+    if ((centre - at).SqrLength() <= r * r) return true;
+  }
+  return false;
+}
+
+void DebrisRetirement::BringBackBeforeMovers(engine::PhysicsSystem& system) {
+  if (_retired.empty()) return;
+  engine::physics::PhysicsWorld& world = system.World();
+  bool any = false;
+  for (const engine::physics::BodyHandle handle : world.MovedBodies()) {
+    if (!world.IsValid(handle)) continue;
+    engine::Vec3 at;
+    const float reach = MoverReach(world, handle, at);
+    for (Retired& piece : _retired) {
+      if (!piece.body.Get()) continue;
+      const float r = reach + piece.radius;
+      if ((piece.centre - at).SqrLength() > r * r) continue;
+      BringBack(piece);
+      any = true;
+    }
+  }
+  if (any) ForgetRetired();
 }
 
 void DebrisRetirement::BringBackAll() {
@@ -200,6 +250,7 @@ void DebrisRetirement::Update() {
 
   engine::PhysicsSystem* system = engine::PhysicsSystem::Current();
   if (!system) return;
+  BringBackBeforeMovers(*system);
   const std::vector<engine::RigidBody*>& bodies = system->Bodies();
   const size_t checks = std::min(bodies.size(), static_cast<size_t>(std::max(checksPerFrame, 0)));
   int retired = 0;

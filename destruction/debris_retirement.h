@@ -6,9 +6,10 @@
 //
 // Only pieces lying on static ground are retired (the first thing below them, along
 // gravity, is a collider without a body), so nothing can leave one hanging in the air.
-// A retired piece comes back as a body when a blast or a weapon's reach touches it
-// (BlastWalk, CollidersAround and the tornado ask BringBackAround first), when the camera
-// comes near it, and when gravity changes. A room reset forgets them with their room.
+// A retired piece comes back as a body, asleep, when a blast or a weapon's reach touches it
+// (BlastWalk, CollidersAround and the tornado ask BringBackAround first), when a moving
+// body (a dummy, a barrel, a bullet) comes within reach of it, when the camera comes near
+// it, and when gravity changes. A room reset forgets them with their room.
 //
 // A piece is a plain dynamic body: its object has a renderer, no children, and nothing
 // but bodies, colliders, the mesh, its material properties, the broken state of a
@@ -25,6 +26,7 @@
 #include "engine/physics/physics_world.h"
 
 namespace engine {
+class PhysicsSystem;
 class RigidBody;
 class SceneObject;
 }  // namespace engine
@@ -42,8 +44,9 @@ class DebrisRetirement : public engine::Component {
   float tinyRadius = 0.05f;
   /// Distance (m) from the camera beyond which a tiny piece is far.
   float farDistance = 8.0f;
-  /// A piece this small is retired once asleep and not near the camera.
-  float smallRadius = 0.15f;
+  /// A piece this small is retired once asleep and not near the camera (a chair's leg, half
+  /// its seat, a shard of a pane).
+  float smallRadius = 0.3f;
   /// Within this distance (m) of the camera nothing is retired, and retired pieces return.
   float nearDistance = 3.0f;
   /// Bodies looked at each frame (the world's bodies are visited in turn).
@@ -68,11 +71,12 @@ class DebrisRetirement : public engine::Component {
   /// Why a body is kept as it is, or that it may be retired.
   enum class Verdict {
     Retire,
-    NotAPiece,   // not a plain dynamic piece (or switched off)
-    TooLarge,    // larger than a small piece
-    Moving,      // not at rest (tiny pieces: slow; small ones: asleep)
-    TooNear,     // small but not asleep far enough, or within nearDistance of the camera
-    NotOnGround  // the first thing below it is not static ground
+    NotAPiece,    // not a plain dynamic piece (or switched off)
+    TooLarge,     // larger than a small piece
+    Moving,       // not at rest (tiny pieces: slow; small ones: asleep)
+    TooNear,      // small but not asleep far enough, or within nearDistance of the camera
+    NotOnGround,  // the first thing below it is not static ground
+    Disturbed     // a body moving within reach of it would bring it back at once
   };
   /// What the rules say of `body` now (the camera's position given), without retiring it.
   Verdict Judge(engine::RigidBody& body, const engine::Vec3& camera);
@@ -101,6 +105,12 @@ class DebrisRetirement : public engine::Component {
   void Retire(engine::RigidBody& body, const engine::Vec3& centre, float radius);
   void BringBack(Retired& piece);
   void BringBackWhere(const engine::Vec3& centre, float radius);
+  void BringBackBeforeMovers(engine::PhysicsSystem& system);
+  /// How far around `mover` (its centre of mass, written to `at`) pieces come back.
+  float MoverReach(engine::physics::PhysicsWorld& world, engine::physics::BodyHandle mover,
+                   engine::Vec3& at) const;
+  bool MoverWithinReach(engine::physics::PhysicsWorld& world, engine::physics::BodyHandle self,
+                        const engine::Vec3& centre, float radius) const;
   void Forget();
   void ForgetRetired();
 
@@ -108,6 +118,7 @@ class DebrisRetirement : public engine::Component {
   std::vector<engine::physics::RayHit> _hits;  // reused by the ground test
   size_t _cursor = 0;
   size_t _retiredTotal = 0;
+  size_t _dbgBack = 0;
   engine::Vec3 _gravity;
   bool _gravityKnown = false;
 };

@@ -247,6 +247,41 @@ TEST_F(DebrisRetirementTest, TheCameraComingNearAGravityChangeAndAResetBringThem
   EXPECT_TRUE(b->IsEnabled());
 }
 
+TEST_F(DebrisRetirementTest, AMovingBodyThatComesNearBringsThemBackBeforeItArrives) {
+  RigidBody* piece = PieceAt(10, 0.04f);
+  world.Simulate(0.5);
+  ASSERT_TRUE(retirement->TryRetire(*piece));
+  const Vec3 resting = piece->GetTransform().GetPosition();
+  // A box dropped beside it, then one rolled at it along the floor.
+  SceneObject* dropped = MakeBox("Dropped", resting + Vec3{3, 2, 0}, nullptr, 2.0f);
+  dropped->GetTransform().SetLocalScale({0.3f, 0.3f, 0.3f});
+  world.Simulate(1.0);
+  EXPECT_TRUE(retirement->IsRetired(*piece)) << "three metres away";
+  SceneObject* rolled = MakeBox("Rolled", resting + Vec3{-4, 0.15f, 0}, nullptr, 2.0f);
+  rolled->GetTransform().SetLocalScale({0.3f, 0.3f, 0.3f});
+  world.Step();
+  rolled->GetComponent<RigidBody>()->SetVelocity({6, 0, 0});
+  bool backBeforeContact = false;
+  for (int i = 0; i < 60 && retirement->IsRetired(*piece); ++i) {
+    world.Step();
+    backBeforeContact = rolled->GetTransform().GetPosition().x < resting.x - 0.2f;
+  }
+  EXPECT_FALSE(retirement->IsRetired(*piece));
+  EXPECT_TRUE(backBeforeContact);
+  EXPECT_TRUE(InPhysics(*piece));
+  world.Simulate(1.0);
+  EXPECT_GT(piece->GetTransform().GetPosition().x, resting.x + 0.05f) << "pushed along";
+}
+
+TEST_F(DebrisRetirementTest, ABroughtBackPieceIsAtRestUntilSomethingPushesIt) {
+  RigidBody* piece = PieceAt(10, 0.04f);
+  world.Simulate(0.5);
+  ASSERT_TRUE(retirement->TryRetire(*piece));
+  DebrisRetirement::BringBackAround(piece->GetTransform().GetPosition(), 0.1f);
+  world.Step();
+  EXPECT_TRUE(piece->IsSleeping());
+}
+
 TEST_F(DebrisRetirementTest, EachFrameRetiresSettledPiecesInTurn) {
   retirement->checksPerFrame = 24;
   retirement->retirementsPerFrame = 4;
