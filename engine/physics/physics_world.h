@@ -124,6 +124,11 @@ struct NearbyObjects {
   LayerMask mask = 0;
   bool includeTriggers = false;
   bool gathered = false;
+  /// After SortNearby: the first `wideCount` entries are the wide ones (floors, walls), the
+  /// rest are in order of lo.x and none is wider along x than `narrowWidth`.
+  bool sorted = false;
+  size_t wideCount = 0;
+  float narrowWidth = 0.0f;
 };
 
 /// One contact point of a touching pair, as seen from the pair's collider `a`.
@@ -292,6 +297,11 @@ class PhysicsWorld {
   /// metres from `from`). A segment that leaves the gathered box is cast against the world.
   bool SegmentCast(const NearbyObjects& nearby, const Vec3& from, const Vec3& to,
                    RayHit& hit) const;
+  /// Orders what GatherNearby found so that each segment cast skips the colliders that lie
+  /// wholly to one side of it along x instead of testing every one: worth it before many
+  /// casts among many colliders. Casts answer the same (ties between colliders struck at
+  /// the very same distance aside).
+  static void SortNearby(NearbyObjects& nearby);
 
   // ---- Taking many objects out at once ----
 
