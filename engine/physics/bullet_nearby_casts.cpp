@@ -180,9 +180,8 @@ bool PhysicsWorld::SegmentCast(const NearbyObjects& nearby, const Vec3& from, co
     // narrow collider) and its right end can reach it along x.
     const auto narrow = entries.begin() + static_cast<std::ptrdiff_t>(nearby.wideCount);
     const float left = segLo.x - nearby.narrowWidth;
-    auto it = std::lower_bound(
-        narrow, entries.end(), left,
-        [](const NearbyObjects::Entry& e, float x) { return e.lo.x < x; });
+    auto it = std::lower_bound(narrow, entries.end(), left,
+                               [](const NearbyObjects::Entry& e, float x) { return e.lo.x < x; });
     for (; it != entries.end() && it->lo.x <= segHi.x; ++it)
       consider(*it);
   }

@@ -6,8 +6,7 @@
 
 namespace engine {
 
-void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask,
-                                size_t casts) {
+void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask, size_t casts) {
   _nearby.entries.clear();
   _nearby.gathered = false;
   PhysicsSystem* s = PhysicsSystem::Current();
