@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/physics/bullet_world_impl.h"
 
@@ -102,8 +103,9 @@ void PhysicsWorld::GatherNearby(const Vec3& lo, const Vec3& hi, LayerMask mask,
 void PhysicsWorld::SortNearby(NearbyObjects& nearby) {
   std::vector<NearbyObjects::Entry>& e = nearby.entries;
   // Wider than this along x (m), a collider is tested by every cast: the room's floor,
-  // ceiling and the walls across it would otherwise widen every cast's window.
-  constexpr float kWide = 1.5f;
+  // ceiling, the walls across it and the large furniture would otherwise widen every
+  // cast's window.
+  constexpr float kWide = 1.0f;
   const auto wide = std::partition(e.begin(), e.end(), [](const NearbyObjects::Entry& entry) {
     return entry.hi.x - entry.lo.x > kWide;
   });
@@ -111,9 +113,11 @@ void PhysicsWorld::SortNearby(NearbyObjects& nearby) {
     return a.lo.x < b.lo.x;
   });
   nearby.wideCount = static_cast<size_t>(wide - e.begin());
-  nearby.narrowWidth = 0.0f;
-  for (auto it = wide; it != e.end(); ++it)
-    nearby.narrowWidth = std::max(nearby.narrowWidth, it->hi.x - it->lo.x);
+  float reach = -std::numeric_limits<float>::infinity();
+  for (auto it = wide; it != e.end(); ++it) {
+    reach = std::max(reach, it->hi.x);
+    it->reachX = reach;
+  }
   nearby.sorted = true;
 }
 
@@ -176,12 +180,13 @@ bool PhysicsWorld::SegmentCast(const NearbyObjects& nearby, const Vec3& from, co
   } else {
     for (size_t i = 0; i < nearby.wideCount; ++i)
       consider(entries[i]);
-    // Narrow ones: only those starting between the segment's left end (less the widest
-    // narrow collider) and its right end can reach it along x.
+    // Narrow ones: those before the first that reaches the segment's left end along x
+    // (reachX only grows) end short of it, and those starting past its right end begin
+    // beyond it.
     const auto narrow = entries.begin() + static_cast<std::ptrdiff_t>(nearby.wideCount);
-    const float left = segLo.x - nearby.narrowWidth;
-    auto it = std::lower_bound(narrow, entries.end(), left,
-                               [](const NearbyObjects::Entry& e, float x) { return e.lo.x < x; });
+    auto it = std::lower_bound(
+        narrow, entries.end(), segLo.x,
+        [](const NearbyObjects::Entry& e, float x) { return e.reachX < x; });
     for (; it != entries.end() && it->lo.x <= segHi.x; ++it)
       consider(*it);
   }

@@ -118,6 +118,8 @@ struct NearbyObjects {
   struct Entry {
     const void* object = nullptr;  ///< the Bullet object
     Vec3 lo, hi;                   ///< its broadphase bounds
+    /// After SortNearby, of a narrow entry: the largest hi.x of the narrow entries up to it.
+    float reachX = 0.0f;
   };
   std::vector<Entry> entries;
   Vec3 lo, hi;  ///< the gathered box
@@ -125,10 +127,9 @@ struct NearbyObjects {
   bool includeTriggers = false;
   bool gathered = false;
   /// After SortNearby: the first `wideCount` entries are the wide ones (floors, walls), the
-  /// rest are in order of lo.x and none is wider along x than `narrowWidth`.
+  /// rest are in order of lo.x.
   bool sorted = false;
   size_t wideCount = 0;
-  float narrowWidth = 0.0f;
 };
 
 /// One contact point of a touching pair, as seen from the pair's collider `a`.
