@@ -158,7 +158,10 @@ size_t DebrisRetirement::RetiredCount() const {
 }
 
 void DebrisRetirement::BringBackAround(const engine::Vec3& centre, float radius) {
-  if (DebrisRetirement* self = instance.Get()) self->BringBackWhere(centre, radius);
+  DebrisRetirement* self = instance.Get();
+  if (!self) return;
+  self->_lastPush = self->GetEngine().GetClock().GameTime();
+  self->BringBackWhere(centre, radius);
 }
 
 void DebrisRetirement::BringBackWhere(const engine::Vec3& centre, float radius) {
@@ -251,6 +254,7 @@ void DebrisRetirement::Update() {
   engine::PhysicsSystem* system = engine::PhysicsSystem::Current();
   if (!system) return;
   BringBackBeforeMovers(*system);
+  if (GetEngine().GetClock().GameTime() - _lastPush < calmSeconds) return;
   const std::vector<engine::RigidBody*>& bodies = system->Bodies();
   const size_t checks = std::min(bodies.size(), static_cast<size_t>(std::max(checksPerFrame, 0)));
   int retired = 0;

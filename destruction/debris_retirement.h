@@ -53,6 +53,9 @@ class DebrisRetirement : public engine::Component {
   int checksPerFrame = 24;
   /// Pieces retired in one frame at most (each removal is a walk of the world's pairs).
   int retirementsPerFrame = 4;
+  /// Seconds after the last blast or pull (BringBackAround) before pieces are retired
+  /// again: while weapons push the room about, what settles is soon pushed again.
+  float calmSeconds = 2.0f;
 
   template <class F>
   static void DeclareFields(F& f) {
@@ -62,6 +65,7 @@ class DebrisRetirement : public engine::Component {
     f("nearDistance", &DebrisRetirement::nearDistance);
     f("checksPerFrame", &DebrisRetirement::checksPerFrame);
     f("retirementsPerFrame", &DebrisRetirement::retirementsPerFrame);
+    f("calmSeconds", &DebrisRetirement::calmSeconds);
   }
 
   /// Brings back as bodies the retired pieces whose look reaches into the sphere, so that
@@ -118,6 +122,7 @@ class DebrisRetirement : public engine::Component {
   std::vector<engine::physics::RayHit> _hits;  // reused by the ground test
   size_t _cursor = 0;
   size_t _retiredTotal = 0;
+  double _lastPush = -1e9;  // game time of the last BringBackAround
   size_t _dbgBack = 0;
   engine::Vec3 _gravity;
   bool _gravityKnown = false;

@@ -302,5 +302,21 @@ TEST_F(DebrisRetirementTest, EachFrameRetiresSettledPiecesInTurn) {
     EXPECT_LT(piece->GetTransform().GetPosition().y, 0.05f) << "lies on the floor";
 }
 
+TEST_F(DebrisRetirementTest, NothingIsRetiredWhileWeaponsPushTheRoomAbout) {
+  retirement->checksPerFrame = 24;
+  retirement->calmSeconds = 1.0f;
+  RigidBody* piece = PieceAt(10, 0.04f);
+  world.Simulate(0.5);
+  ASSERT_TRUE(retirement->IsRetired(*piece)) << "settled and far";
+  // A blast elsewhere: the piece stays as it is, but nothing more is retired for a while.
+  DebrisRetirement::BringBackAround({0, 0, -10}, 1);
+  RigidBody* later = PieceAt(11, 0.04f);
+  world.Simulate(0.6);
+  EXPECT_TRUE(retirement->IsRetired(*piece));
+  EXPECT_FALSE(retirement->IsRetired(*later)) << "within the calm time";
+  world.Simulate(0.6);
+  EXPECT_TRUE(retirement->IsRetired(*later)) << "once the room is calm";
+}
+
 }  // namespace
 }  // namespace Brakkon::test
