@@ -21,11 +21,22 @@
 namespace Brakkon {
 namespace {
 
-// Slower than this (m/s, rad/s) a tiny piece counts as lying still.
-constexpr float kStillSpeed = 0.05f;
-constexpr float kStillSpin = 0.3f;
-// How far below its look the ground may be (m): a piece resting on it touches it.
-constexpr float kGroundReach = 0.05f;
+// Slower than this (m/s, rad/s) a piece counts as lying still (a wrecked room's pieces
+// often stay awake for good, their islands kept awake by a neighbour's creep).
+constexpr float kStillSpeed = 0.02f;
+constexpr float kStillSpin = 0.1f;
+// A tiny piece far from the camera may rock this much: nobody sees it stop.
+constexpr float kFarStillSpeed = 0.05f;
+constexpr float kFarStillSpin = 0.3f;
+// Faster than this a body may reach a retired piece (slower ones only creep)...
+constexpr float kMoverSpeed = 0.05f;
+constexpr float kMoverSpin = 0.3f;
+// ...and no piece is retired beside one faster than this, so that a neighbour creeping
+// about the first limit does not bring it back and forth.
+constexpr float kCreepSpeed = 0.01f;
+constexpr float kCreepSpin = 0.05f;
+// How far below the bottom of its look the ground may be (m): resting on it, it touches.
+constexpr float kGroundReach = 0.02f;
 // How far (m) around a moving body's centre of mass pieces come back, besides its speed:
 // the half size of the larger props (a barrel, a dummy's torso).
 constexpr float kMoverReach = 0.75f;
@@ -70,14 +81,17 @@ bool DebrisRetirement::IsPiece(engine::SceneObject& object) const {
   return looks;
 }
 
-bool DebrisRetirement::OnStaticGround(engine::RigidBody& body, const engine::Vec3& centre,
-                                      float radius) {
+bool DebrisRetirement::OnStaticGround(engine::RigidBody& body, const engine::Bounds& look) {
   engine::PhysicsSystem* system = engine::PhysicsSystem::Current();
   const engine::Vec3 gravity = engine::Physics::GetGravity();
   const float g = gravity.Length();
   if (!system || !(g > 1e-3f)) return false;  // nothing holds a piece down
   engine::physics::PhysicsWorld& world = system->World();
-  world.RaycastAll(centre, gravity / g, radius + kGroundReach, engine::kAllLayers, false, _hits);
+  const engine::Vec3 down = gravity / g;
+  // From the middle of its look to just below its bottom along gravity.
+  const float depth = look.extents.x * std::fabs(down.x) + look.extents.y * std::fabs(down.y) +
+                      look.extents.z * std::fabs(down.z);
+  world.RaycastAll(look.center, down, depth + kGroundReach, engine::kAllLayers, false, _hits);
   for (const engine::physics::RayHit& hit : _hits) {
     if (hit.body == body.Handle()) continue;  // its own collider
     // The first other thing below decides: static ground, or something that may move.
@@ -99,15 +113,16 @@ DebrisRetirement::Verdict DebrisRetirement::Judge(engine::RigidBody& body,
   if (!(radius <= smallRadius)) return Verdict::TooLarge;
   const float distance = engine::Vec3::Distance(look.center, camera);
   if (distance < nearDistance) return Verdict::TooNear;
-  const bool asleep = body.IsSleeping();
-  if (radius <= tinyRadius && distance >= farDistance) {
-    const bool still = body.GetVelocity().SqrLength() < kStillSpeed * kStillSpeed &&
-                       body.GetAngularVelocity().SqrLength() < kStillSpin * kStillSpin;
-    if (!asleep && !still) return Verdict::Moving;
-  } else if (!asleep) {
-    return Verdict::Moving;
-  }
-  if (!OnStaticGround(body, look.center, radius)) return Verdict::NotOnGround;
+  // A tiny piece far away may still rock a little; a small one must lie still (or sleep).
+  const bool tinyAndFar = radius <= tinyRadius && distance >= farDistance;
+  const float speed = tinyAndFar ? kFarStillSpeed : kStillSpeed;
+  const float spin = tinyAndFar ? kFarStillSpin : kStillSpin;
+  const bool still = body.IsSleeping() || (body.GetVelocity().SqrLength() < speed * speed &&
+                                           body.GetAngularVelocity().SqrLength() < spin * spin);
+  if (!still) return Verdict::Moving;
+  if (!OnStaticGround(body, look)) return Verdict::NotOnGround;
+  // Brought back lately: what brought it back is likely still about.
+  if (ReturnedLately(body)) return Verdict::Disturbed;
   // Something moving beside it would bring it straight back.
   if (engine::PhysicsSystem* system = engine::PhysicsSystem::Current())
     if (MoverWithinReach(system->World(), body.Handle(), look.center, radius))
@@ -145,6 +160,13 @@ void DebrisRetirement::BringBack(Retired& piece) {
     if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetEnabled(true);
   // Back as it was, at rest: whatever reaches it wakes it (a push, a contact).
   body->Sleep();
+  _returned.push_back({engine::Ref<engine::RigidBody>(body), GetEngine().GetClock().GameTime()});
+}
+
+bool DebrisRetirement::ReturnedLately(const engine::RigidBody& body) const {
+  const double since = GetEngine().GetClock().GameTime() - returnSeconds;
+  return std::any_of(_returned.begin(), _returned.end(),
+                     [&](const Returned& r) { return r.time > since && r.body.Get() == &body; });
 }
 
 bool DebrisRetirement::IsRetired(const engine::RigidBody& body) const {
@@ -181,12 +203,19 @@ void DebrisRetirement::BringBackWhere(const engine::Vec3& centre, float radius) 
 }
 
 float DebrisRetirement::MoverReach(engine::physics::PhysicsWorld& world,
-                                   engine::physics::BodyHandle mover, engine::Vec3& at) const {
+                                   engine::physics::BodyHandle mover, engine::Vec3& at,
+                                   bool countCreep) const {
   // Whatever moved in the last step may reach a piece in the next one: a falling dummy, a
   // rolling barrel, a bullet. The reach covers two frames of its speed.
   const float frame = std::max(GetEngine().GetClock().DeltaTime(), 1.0f / 60.0f);
   at = world.WorldCenterOfMass(mover);
-  return kMoverReach + 2.0f * frame * world.Velocity(mover).Length();
+  const float speed = world.Velocity(mover).Length();
+  // A body that only creeps reaches nothing in two frames.
+  const float spin = world.AngularVelocity(mover).Length();
+  if (countCreep ? (speed < kCreepSpeed && spin < kCreepSpin)
+                 : (speed < kMoverSpeed && spin < kMoverSpin))
+    return -1.0f;
+  return kMoverReach + 2.0f * frame * speed;
 }
 
 bool DebrisRetirement::MoverWithinReach(engine::physics::PhysicsWorld& world,
@@ -195,7 +224,9 @@ bool DebrisRetirement::MoverWithinReach(engine::physics::PhysicsWorld& world,
   for (const engine::physics::BodyHandle handle : world.MovedBodies()) {
     if (handle == self || !world.IsValid(handle)) continue;
     engine::Vec3 at;
-    const float r = MoverReach(world, handle, at) + radius;
+    const float reach = MoverReach(world, handle, at, true);
+    if (reach < 0) continue;
+    const float r = reach + radius;
     if ((centre - at).SqrLength() <= r * r) return true;
   }
   return false;
@@ -208,7 +239,8 @@ void DebrisRetirement::BringBackBeforeMovers(engine::PhysicsSystem& system) {
   for (const engine::physics::BodyHandle handle : world.MovedBodies()) {
     if (!world.IsValid(handle)) continue;
     engine::Vec3 at;
-    const float reach = MoverReach(world, handle, at);
+    const float reach = MoverReach(world, handle, at, false);
+    if (reach < 0) continue;
     for (Retired& piece : _retired) {
       if (!piece.body.Get()) continue;
       const float r = reach + piece.radius;
@@ -230,6 +262,7 @@ void DebrisRetirement::Forget() {
   // The room they lay in is gone; switched back on in their switched-off room, they stay
   // out of the world with it and are whole again should anything keep them.
   BringBackAll();
+  _returned.clear();
   _cursor = 0;
 }
 
@@ -250,6 +283,8 @@ void DebrisRetirement::Update() {
   }
   _gravity = engine::Physics::GetGravity();
   _gravityKnown = true;
+  const double since = GetEngine().GetClock().GameTime() - returnSeconds;
+  std::erase_if(_returned, [&](const Returned& r) { return r.time <= since || !r.body.Get(); });
 
   engine::PhysicsSystem* system = engine::PhysicsSystem::Current();
   if (!system) return;

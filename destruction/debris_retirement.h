@@ -1,6 +1,7 @@
 #pragma once
 // Takes broken pieces that have come to rest out of the physics world while they leave
-// nothing to see: a tiny piece far from the camera, or a small one asleep and not near it.
+// nothing to see: a tiny piece far from the camera, or a small one lying still (or asleep)
+// and not near it.
 // A retired piece keeps its look where it lies; only its body and colliders are switched
 // off, so it costs the physics step nothing.
 //
@@ -8,8 +9,8 @@
 // gravity, is a collider without a body), so nothing can leave one hanging in the air.
 // A retired piece comes back as a body, asleep, when a blast or a weapon's reach touches it
 // (BlastWalk, CollidersAround and the tornado ask BringBackAround first), when a moving
-// body (a dummy, a barrel, a bullet) comes within reach of it, when the camera comes near
-// it, and when gravity changes. A room reset forgets them with their room.
+// body (a dummy, a barrel, a bullet; not one that only creeps) comes within reach of it, when the
+// camera comes near it, and when gravity changes. A room reset forgets them with their room.
 //
 // A piece is a plain dynamic body: its object has a renderer, no children, and nothing
 // but bodies, colliders, the mesh, its material properties, the broken state of a
@@ -40,12 +41,12 @@ class DebrisRetirement : public engine::Component {
   static inline engine::Ref<DebrisRetirement> instance;
 
   // ---- Set in content files ----
-  /// A piece this small (bounding radius, m) is tiny: retired once slow and far away.
+  /// A piece this small (bounding radius, m) is tiny: retired far away even while it rocks.
   float tinyRadius = 0.05f;
   /// Distance (m) from the camera beyond which a tiny piece is far.
   float farDistance = 8.0f;
-  /// A piece this small is retired once asleep and not near the camera (a chair's leg, half
-  /// its seat, a shard of a pane).
+  /// A piece this small is retired once it lies still (or sleeps) and is not near the
+  /// camera (a chair's leg, half its seat, a shard of a pane).
   float smallRadius = 0.3f;
   /// Within this distance (m) of the camera nothing is retired, and retired pieces return.
   float nearDistance = 3.0f;
@@ -56,6 +57,8 @@ class DebrisRetirement : public engine::Component {
   /// Seconds after the last blast or pull (BringBackAround) before pieces are retired
   /// again: while weapons push the room about, what settles is soon pushed again.
   float calmSeconds = 2.0f;
+  /// Seconds a piece that came back stays a body before it may be retired again.
+  float returnSeconds = 4.0f;
 
   template <class F>
   static void DeclareFields(F& f) {
@@ -66,6 +69,7 @@ class DebrisRetirement : public engine::Component {
     f("checksPerFrame", &DebrisRetirement::checksPerFrame);
     f("retirementsPerFrame", &DebrisRetirement::retirementsPerFrame);
     f("calmSeconds", &DebrisRetirement::calmSeconds);
+    f("returnSeconds", &DebrisRetirement::returnSeconds);
   }
 
   /// Brings back as bodies the retired pieces whose look reaches into the sphere, so that
@@ -77,8 +81,8 @@ class DebrisRetirement : public engine::Component {
     Retire,
     NotAPiece,    // not a plain dynamic piece (or switched off)
     TooLarge,     // larger than a small piece
-    Moving,       // not at rest (tiny pieces: slow; small ones: asleep)
-    TooNear,      // small but not asleep far enough, or within nearDistance of the camera
+    Moving,       // not at rest (tiny far ones: slow; the others: still or asleep)
+    TooNear,      // within nearDistance of the camera
     NotOnGround,  // the first thing below it is not static ground
     Disturbed     // a body moving within reach of it would bring it back at once
   };
@@ -105,20 +109,28 @@ class DebrisRetirement : public engine::Component {
     float radius = 0;
   };
   bool IsPiece(engine::SceneObject& object) const;
-  bool OnStaticGround(engine::RigidBody& body, const engine::Vec3& centre, float radius);
+  bool OnStaticGround(engine::RigidBody& body, const engine::Bounds& look);
   void Retire(engine::RigidBody& body, const engine::Vec3& centre, float radius);
   void BringBack(Retired& piece);
   void BringBackWhere(const engine::Vec3& centre, float radius);
   void BringBackBeforeMovers(engine::PhysicsSystem& system);
-  /// How far around `mover` (its centre of mass, written to `at`) pieces come back.
+  /// How far around `mover` (its centre of mass, written to `at`) pieces come back; negative
+  /// for a body that only creeps.
   float MoverReach(engine::physics::PhysicsWorld& world, engine::physics::BodyHandle mover,
-                   engine::Vec3& at) const;
+                   engine::Vec3& at, bool countCreep) const;
   bool MoverWithinReach(engine::physics::PhysicsWorld& world, engine::physics::BodyHandle self,
                         const engine::Vec3& centre, float radius) const;
   void Forget();
   void ForgetRetired();
 
+  struct Returned {
+    engine::Ref<engine::RigidBody> body;
+    double time = 0;  // game time it came back
+  };
+  bool ReturnedLately(const engine::RigidBody& body) const;
+
   std::vector<Retired> _retired;
+  std::vector<Returned> _returned;             // pieces that came back lately, oldest first
   std::vector<engine::physics::RayHit> _hits;  // reused by the ground test
   size_t _cursor = 0;
   size_t _retiredTotal = 0;

@@ -84,22 +84,27 @@ TEST_F(DebrisRetirementTest, TheRulesRetireOnlyRestingPiecesThatLeaveNothingToSe
     float distance;
     float size;
     bool asleep;
+    float sliding;  // m/s along x
     Verdict expected;
   };
   const Case cases[] = {
-      {"tiny and far, still but awake", 10, 0.04f, false, Verdict::Retire},
-      {"tiny and far, asleep", 10, 0.04f, true, Verdict::Retire},
-      {"tiny but near", 2, 0.04f, true, Verdict::TooNear},
-      {"tiny, middle distance, awake", 5, 0.04f, false, Verdict::Moving},
-      {"small, not near, asleep", 5, 0.15f, true, Verdict::Retire},
-      {"small, not near, awake", 5, 0.15f, false, Verdict::Moving},
-      {"small but near", 2, 0.15f, true, Verdict::TooNear},
-      {"large and far", 10, 0.5f, true, Verdict::TooLarge},
+      {"tiny and far, lying still", 10, 0.04f, false, 0, Verdict::Retire},
+      {"tiny and far, asleep", 10, 0.04f, true, 0, Verdict::Retire},
+      {"tiny and far, rocking a little", 10, 0.04f, false, 0.03f, Verdict::Retire},
+      {"tiny and far, sliding", 10, 0.04f, false, 0.5f, Verdict::Moving},
+      {"tiny but near", 2, 0.04f, true, 0, Verdict::TooNear},
+      {"tiny, middle distance, rocking a little", 5, 0.04f, false, 0.03f, Verdict::Moving},
+      {"small, not near, asleep", 5, 0.15f, true, 0, Verdict::Retire},
+      {"small, not near, lying still", 5, 0.15f, false, 0, Verdict::Retire},
+      {"small, not near, sliding", 5, 0.15f, false, 0.5f, Verdict::Moving},
+      {"small but near", 2, 0.15f, true, 0, Verdict::TooNear},
+      {"large and far", 10, 0.5f, true, 0, Verdict::TooLarge},
   };
   for (const Case& c : cases) {
     RigidBody* piece = PieceAt(c.distance, c.size);
     world.Step(10);
     if (c.asleep) piece->Sleep();
+    if (c.sliding > 0) piece->SetVelocity({c.sliding, 0, 0});
     EXPECT_EQ(retirement->Judge(*piece, Camera()), c.expected) << c.what;
     world->Destroy(piece->GetSceneObject());
     world.Step();
@@ -115,6 +120,14 @@ TEST_F(DebrisRetirementTest, OnlyPiecesOnStaticGroundAreRetired) {
   world.Simulate(1.0);
   EXPECT_EQ(retirement->Judge(*onPlank, Camera()), Verdict::NotOnGround);
   EXPECT_EQ(retirement->Judge(*onFloor, Camera()), Verdict::Retire);
+
+  // A flat shard held a few centimetres over the floor is not lying on it.
+  RigidBody* hovering = MakePiece("Hovering", {0, 0.06f, 11}, 0.2f);
+  hovering->GetTransform().SetLocalScale({0.2f, 0.01f, 0.2f});
+  hovering->useGravity = false;
+  world.Step(2);
+  hovering->SetVelocity({0, 0, 0});
+  EXPECT_EQ(retirement->Judge(*hovering, Camera()), Verdict::NotOnGround);
 
   // Without gravity nothing holds a piece where it lies.
   engine::Physics::SetGravity({0, 0, 0});
@@ -239,6 +252,10 @@ TEST_F(DebrisRetirementTest, TheCameraComingNearAGravityChangeAndAResetBringThem
   EXPECT_TRUE(InPhysics(*b));
   engine::Physics::SetGravity({0, -9.81f, 0});
   world.Simulate(1.0);
+
+  // Back lately, it stays a body for a while: what brought it back may still be about.
+  EXPECT_FALSE(retirement->TryRetire(*b));
+  world.Simulate(retirement->returnSeconds);
 
   // A reset forgets every retired piece and leaves none switched off.
   ASSERT_TRUE(retirement->TryRetire(*b));
