@@ -73,6 +73,18 @@ struct WorldLayout {
   float linkLength = 0.6f;
 };
 
+// A rotation that normalising leaves as it is: the scene's transform and the physics world
+// each normalise what they are given, and a quaternion one rounding away from unit length
+// would start the runtime's boxes a rounding apart from the plain world's.
+engine::Quat SettledRotation(engine::Quat q) {
+  for (int i = 0; i < 8; ++i) {
+    const engine::Quat n = q.Normalized();
+    if (n.x == q.x && n.y == q.y && n.z == q.z && n.w == q.w) break;
+    q = n;
+  }
+  return q;
+}
+
 // `boxCount` boxes in six layers over a square grid, in a walled room sized to hold them.
 WorldLayout MakeSpec(int boxCount) {
   WorldLayout s;
@@ -93,9 +105,9 @@ WorldLayout MakeSpec(int boxCount) {
         BoxLayout b;
         b.position = {origin + i * 1.3f + (layer % 2) * 0.3f, 2.0f + layer * 1.3f,
                       origin + k * 1.3f};
-        b.rotation = engine::Quat::Euler(static_cast<float>((n * 37) % 90),
-                                         static_cast<float>((n * 53) % 90),
-                                         static_cast<float>((n * 17) % 90));
+        b.rotation = SettledRotation(engine::Quat::Euler(static_cast<float>((n * 37) % 90),
+                                                         static_cast<float>((n * 53) % 90),
+                                                         static_cast<float>((n * 17) % 90)));
         const float edge = 0.6f + 0.1f * static_cast<float>(n % 4);
         b.size = {edge, edge * 0.8f, edge};
         b.mass = 1.0f + static_cast<float>(n % 3);
@@ -149,7 +161,12 @@ struct RuntimeWorld {
     for (const BoxLayout& l : layout.chain) {
       SceneObject* o = MakeBody(l);
       auto* j = o->AddComponent<CharacterJoint>();
+      // The anchors as the layout has them (worked out from the poses they would carry
+      // those poses' rounding).
       j->anchor = {0, layout.linkLength * 0.5f, 0};
+      j->autoConfigureConnectedAnchor = false;
+      j->connectedAnchor =
+          previous ? engine::Vec3{0, -layout.linkLength * 0.5f, 0} : layout.chainTop;
       j->connectedBody = previous;
       previous = o->GetComponent<RigidBody>();
       bodies.push_back(o);
@@ -261,8 +278,9 @@ struct BulletWorld {
     info.m_friction = 0.6f;
     info.m_restitution = 0.0f;
     info.m_linearSleepingThreshold = 0.2f;
-    info.m_angularSleepingThreshold = 0.25f;
+    info.m_angularSleepingThreshold = 0.6f;
     auto rb = std::make_unique<btRigidBody>(info);
+    rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
     rb->setWorldTransform(btTransform(Bt(b.rotation.Normalized()), Bt(b.position)));
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->updateInertiaTensor();  // for the rotation just set

@@ -118,6 +118,7 @@ PhysicsWorld::Impl::Impl() {
   pools.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
   configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  InstallContactRules();
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<ReservingSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
@@ -328,11 +329,42 @@ void PhysicsWorld::Impl::ApplyCcd(BodySlot& b) {
   b.rb->setCcdSweptSphereRadius(r * 0.8f);
 }
 
+btVector3 PhysicsWorld::Impl::LocalInertia(const BodySlot& b, float mass) const {
+  btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
+  if (!b.childColliders.empty()) {
+    const btCollisionShape* shape = b.rb->getCollisionShape();
+    // Concave shapes have no inertia of their own: use their box.
+    if (shape->isConcave()) {
+      btVector3 lo, hi;
+      shape->getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 e = hi - lo;
+      inertia = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
+                          e.x() * e.x() + e.y() * e.y()) *
+                (mass / 12.0f);
+    } else {
+      shape->calculateLocalInertia(mass, inertia);
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(inertia[axis] > 1e-9f)) inertia[axis] = 1e-9f;
+  }
+  return inertia;
+}
+
+void PhysicsWorld::Impl::ApplyMass(BodySlot& b) {
+  const float mass = std::max(b.desc.mass, 1e-7f);
+  b.rb->setMassProps(mass, LocalInertia(b, mass));
+  b.rb->updateInertiaTensor();
+  // Bullet keeps gravity as a force: it has to be worked out again for the new mass.
+  if (b.desc.useGravity) b.rb->setGravity(gravity);
+}
+
 void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   BodySlot& b = bodies[index];
-  Vec3 p;
-  Quat q;
-  ObjectPose(b, p, q);
+  // The pose is kept as Bullet holds it: a round trip through a quaternion would turn the
+  // body by a rounding each time it is rebuilt (a collider added, a new mass).
+  const btTransform before = b.rb->getWorldTransform();
+  const Vec3 centreBefore = b.centerOfMass;
   const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
   // A kinematic body at rest also sleeps; a switch to dynamic must not keep that sleep.
   const bool wasKinematic = b.rb->isKinematicObject();
@@ -396,37 +428,28 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   b.rb->setMotionState(nullptr);
   if (b.desc.isKinematic) {
     b.rb->setMassProps(0.0f, btVector3(0, 0, 0));
-    b.rb->setCollisionFlags((b.rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
+    b.rb->setCollisionFlags((b.rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                            ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
     if (!b.motion) b.motion = std::make_unique<btDefaultMotionState>();
   } else {
-    btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
-    if (!b.childColliders.empty()) {
-      const btCollisionShape* shape = b.rb->getCollisionShape();
-      // Concave shapes have no inertia of their own: use their box.
-      if (shape->isConcave()) {
-        btVector3 lo, hi;
-        shape->getAabb(btTransform::getIdentity(), lo, hi);
-        const btVector3 e = hi - lo;
-        inertia = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
-                            e.x() * e.x() + e.y() * e.y()) *
-                  (mass / 12.0f);
-      } else {
-        shape->calculateLocalInertia(mass, inertia);
-      }
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-      if (!(inertia[axis] > 1e-9f)) inertia[axis] = 1e-9f;
-    }
-    b.rb->setMassProps(mass, inertia);
-    b.rb->setCollisionFlags(b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.rb->setMassProps(mass, LocalInertia(b, mass));
+    // Friction anchors: a contact that friction holds keeps its place instead of being
+    // re-found a little further along each step, so stacked and leaning pieces stay put
+    // instead of creeping until they topple (a creeping pile never falls asleep).
+    b.rb->setCollisionFlags((b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
+                            btCollisionObject::CF_HAS_FRICTION_ANCHOR);
     if (wasKinematic || b.rb->getActivationState() == DISABLE_DEACTIVATION) {
       b.rb->forceActivationState(ACTIVE_TAG);
       b.rb->setDeactivationTime(0.0f);
     }
     b.motion.reset();
   }
-  const btTransform t = ComTransform(b, p, q);
+  btTransform t = before;
+  if (!(b.centerOfMass == centreBefore)) {
+    // The object stays where it is while its centre of mass moves.
+    t.setOrigin(before.getOrigin() + before.getBasis() * ToBt(b.centerOfMass - centreBefore));
+  }
   b.rb->setWorldTransform(t);
   b.rb->setInterpolationWorldTransform(t);
   if (b.motion) {
@@ -682,6 +705,13 @@ void PhysicsWorld::SetMass(BodyHandle body, float mass) {
   BodySlot* b = _impl->Body(body);
   if (!b || !(mass > 0.0f) || !std::isfinite(mass)) return;
   b->desc.mass = mass;
+  if (!b->dirty && b->inWorld && !b->desc.isKinematic) {
+    // Only the mass properties change: the body stays in the world with its contacts and its
+    // place in Bullet's list (taken out and put back, it would move to the end of it, and
+    // the solver would take the bodies in another order).
+    _impl->ApplyMass(*b);
+    return;
+  }
   _impl->MarkDirty(body.index);
   _impl->Flush();  // forces added right after must see the new mass
 }

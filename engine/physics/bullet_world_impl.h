@@ -257,10 +257,15 @@ struct PhysicsWorld::Impl {
   void MarkDirty(uint32_t bodyIndex);
   void RefreshBodyReports(BodySlot& b);
   void Flush();
+  btVector3 LocalInertia(const BodySlot& b, float mass) const;
+  /// A new mass on a dynamic body in the world, without taking it out.
+  void ApplyMass(BodySlot& b);
   void ApplyDamping(BodySlot& b);
   void ApplyFactors(BodySlot& b);
   void ApplyCcd(BodySlot& b);
   // ---- Settling (bullet_settling.cpp) ----
+  /// Trigger pairs collide without friction anchors (set on the dispatcher once).
+  void InstallContactRules();
   void WakeKinematic(BodySlot& b);
   void SettleAfterStep(float dt);
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;

@@ -190,6 +190,43 @@ TEST_F(WorldFixture, TriggerReportsEnterStayExitOnce) {
   EXPECT_NEAR(world.Velocity(body).y, -5.0f, 1e-3f);
 }
 
+// A room's boundary zone: limbs knocked about inside it stay inside it.
+// (Kept contact points of a pair would drift out of range while the body tumbles, and for a
+// step the pair would have none: a leave and an entry again, and the room's boundary stops a
+// body that leaves it.)
+TEST_F(WorldFixture, BodiesKnockedAboutInsideALargeTriggerNeverLeaveIt) {
+  const ColliderHandle zone = AddStaticBox({0, 2, 0}, {11, 5, 11}, 0, true);
+  std::vector<BodyHandle> bodies;
+  for (int i = 0; i < 6; ++i) {
+    BodyDesc b;
+    b.position = {-2.0f + static_cast<float>(i) * 0.8f, 1.0f, 0.5f * static_cast<float>(i)};
+    const BodyHandle body = world.CreateBody(b);
+    ColliderDesc c;
+    c.body = body;
+    c.shape.kind = ShapeKind::Capsule;  // a limb
+    c.shape.radius = 0.1f;
+    c.shape.height = 0.5f;
+    world.CreateCollider(c);
+    bodies.push_back(body);
+  }
+  int enters = 0, exits = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 50 == 5) {
+      for (size_t k = 0; k < bodies.size(); ++k) {
+        world.SetVelocity(bodies[k], {k % 2 ? 1.0f : -1.0f, 0.5f, 0.3f});
+        world.SetAngularVelocity(bodies[k], {3, 1, 2});
+      }
+    }
+    world.Step(kDt);
+    for (const PairEvent& e : EventsOf(zone)) {
+      enters += e.phase == PairPhase::Enter;
+      exits += e.phase == PairPhase::Exit;
+    }
+  }
+  EXPECT_EQ(enters, static_cast<int>(bodies.size()));
+  EXPECT_EQ(exits, 0);
+}
+
 TEST_F(WorldFixture, TriggerOnABodyFollowsItAndIgnoresItsOwnBody) {
   BodyDesc b;
   b.position = {0, 3, 0};
