@@ -408,15 +408,23 @@ Run RunBothSides(const WorldLayout& layout, int repeats, bool printRepeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --quick: 100 boxes once (a smoke run); --boxes N: N boxes once, no scale runs (for a
+  // profiler).
   const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const int only = argc > 2 && std::string(argv[1]) == "--boxes" ? std::atoi(argv[2]) : 0;
+  if (argc > 1 && !quick && only <= 0) {
+    std::fprintf(stderr, "usage: %s [--quick | --boxes N]\n", argv[0]);
+    return 2;
+  }
   btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
   engine::Log::SetLevel(engine::Log::Level::Warning);
-  const WorldLayout layout = MakeSpec(quick ? 100 : 600);
+  const WorldLayout layout = MakeSpec(quick ? 100 : (only > 0 ? only : 600));
   const size_t bodies = layout.boxes.size() + layout.chain.size();
   std::printf(
       "stress world: %zu dynamic boxes, %zu jointed links, %zu static walls, %d frames of %.2f s\n",
       layout.boxes.size(), layout.chain.size(), layout.statics.size(), kFrames, kDt);
-  const Run run = RunBothSides(layout, quick ? 1 : kRepeats, true);
+  const bool once = quick || only > 0;
+  const Run run = RunBothSides(layout, once ? 1 : kRepeats, true);
   const Totals& best = run.best;
 
   const char* names[3] = {"falling", "piling", "resting"};
@@ -447,7 +455,7 @@ int main(int argc, char** argv) {
   // The same world at other sizes, fewer repeats each.
   bool allIdentical = run.Identical();
   for (const int count : {300, 1000, 3000}) {
-    if (quick) break;
+    if (once) break;
     const WorldLayout scaled = MakeSpec(count);
     const Run r = RunBothSides(scaled, 3, false);
     allIdentical = allIdentical && r.Identical();

@@ -40,8 +40,14 @@ void CollideKeepingTriggersUnanchored(btBroadphasePair& pair, btCollisionDispatc
 
 }  // namespace
 
-void PhysicsWorld::Impl::InstallContactRules() {
-  dispatcher->setNearCallback(CollideKeepingTriggersUnanchored);
+void PhysicsWorld::Impl::CountTriggers(int change) {
+  const bool had = triggerObjects > 0;
+  triggerObjects += change;
+  // Without triggers every pair goes straight to Bullet's own collision call.
+  if (had != (triggerObjects > 0)) {
+    dispatcher->setNearCallback(triggerObjects > 0 ? CollideKeepingTriggersUnanchored
+                                                   : btCollisionDispatcher::defaultNearCallback);
+  }
 }
 
 void PhysicsWorld::Impl::WakeKinematic(BodySlot& b) {

@@ -102,6 +102,11 @@ void FreeSlot(std::vector<Slot>& slots, uint32_t& freeHead, uint32_t index) {
   freeHead = index;
 }
 
+uint8_t ReportBits(const ColliderSlot& c) {
+  if (!c.used || !c.report) return 0;
+  return c.stay ? kReportPairs | kReportStay : kReportPairs;
+}
+
 bool Finite(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -118,7 +123,6 @@ PhysicsWorld::Impl::Impl() {
   pools.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
   configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-  InstallContactRules();
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<ReservingSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
@@ -235,7 +239,7 @@ void PhysicsWorld::Impl::SyncColliderHot(uint32_t index) {
   const ColliderSlot& c = colliders[index];
   colliderGeneration[index] = c.generation;
   colliderUser[index] = c.used ? c.user : nullptr;
-  colliderReport[index] = c.used && c.report ? 1 : 0;
+  colliderReport[index] = ReportBits(c);
 }
 
 void PhysicsWorld::Impl::MarkDirty(uint32_t bodyIndex) {
@@ -523,10 +527,14 @@ void PhysicsWorld::Impl::AddStaticObject(uint32_t index) {
   }
   world->addCollisionObject(c.object.get(), group, mask);
   c.inWorld = true;
+  if (c.trigger) CountTriggers(+1);
 }
 
 void PhysicsWorld::Impl::RemoveColliderObject(ColliderSlot& c) {
-  if (c.object && c.inWorld) world->removeCollisionObject(c.object.get());
+  if (c.object && c.inWorld) {
+    world->removeCollisionObject(c.object.get());
+    if (c.trigger) CountTriggers(-1);
+  }
   c.inWorld = false;
 }
 
@@ -1167,9 +1175,16 @@ void PhysicsWorld::SetReportContacts(ColliderHandle collider, bool report) {
   ColliderSlot* c = _impl->Collider(collider);
   if (!c || c->report == report) return;
   c->report = report;
-  _impl->colliderReport[collider.index] = report ? 1 : 0;
+  _impl->colliderReport[collider.index] = ReportBits(*c);
   if (c->object) SetReports(c->object.get(), report);
   if (c->body != 0) _impl->RefreshBodyReports(_impl->bodies[c->body]);
+}
+
+void PhysicsWorld::SetReportStay(ColliderHandle collider, bool stay) {
+  ColliderSlot* c = _impl->Collider(collider);
+  if (!c) return;
+  c->stay = stay;
+  _impl->colliderReport[collider.index] = ReportBits(*c);
 }
 
 bool PhysicsWorld::IsTrigger(ColliderHandle collider) const {

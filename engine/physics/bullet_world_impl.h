@@ -84,6 +84,7 @@ struct ColliderSlot {
   int childIndex = -1;  // in the body's compound, for solid attached colliders
   bool inWorld = false;
   bool report = true;  // pair events wanted
+  bool stay = true;    // Stay events wanted
 };
 
 struct BodySlot {
@@ -126,8 +127,13 @@ struct PairRecord {
   BodyHandle bodyA, bodyB;
   bool trigger = false;
   bool awake = false;
+  uint32_t firstRaw = 0, rawCount = 0;  // its manifolds in `raw` (this step's pairs only)
   uint32_t firstContact = 0, contactCount = 0;
 };
+
+/// Bits of PhysicsWorld::Impl::colliderReport.
+constexpr uint8_t kReportPairs = 1;  // pair events wanted (SetReportContacts)
+constexpr uint8_t kReportStay = 2;   // and Stay events too (SetReportStay)
 
 /// One touching manifold of the last step, keyed by its collider pair (slot indices).
 struct ManifoldRef {
@@ -201,7 +207,7 @@ struct PhysicsWorld::Impl {
   // Compact copies of what the per-step passes read, by slot.
   std::vector<uint32_t> bodyGeneration, colliderGeneration;
   std::vector<void*> bodyUser, colliderUser;
-  std::vector<uint8_t> colliderReport;
+  std::vector<uint8_t> colliderReport;  // kReportPairs | kReportStay
   std::vector<PreStep> pre;
   std::vector<JointSlot> joints;
   uint32_t freeBody = 0, freeCollider = 0, freeJoint = 0;
@@ -264,8 +270,10 @@ struct PhysicsWorld::Impl {
   void ApplyFactors(BodySlot& b);
   void ApplyCcd(BodySlot& b);
   // ---- Settling (bullet_settling.cpp) ----
-  /// Trigger pairs collide without friction anchors (set on the dispatcher once).
-  void InstallContactRules();
+  /// Keeps count of the trigger objects in the world: while there are any, trigger pairs
+  /// collide without friction anchors.
+  void CountTriggers(int change);
+  int triggerObjects = 0;
   void WakeKinematic(BodySlot& b);
   void SettleAfterStep(float dt);
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;

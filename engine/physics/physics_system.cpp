@@ -325,11 +325,18 @@ void PhysicsSystem::PushToWorld() {
   // which the body pass below reads and clears.
   for (Collider* c : _colliders) {
     SyncCollider(*c, false);
-    // Pairs between colliders nobody listens to are not even copied out of Bullet.
-    const bool report = HasListeners(*c);
+    // Pairs between colliders nobody listens to are not even copied out of Bullet, and
+    // lasting contacts nobody follows report only their start and end.
+    const uint32_t hooks = ListenerHooks(*c);
+    const bool report = (hooks & (kHookCollision | kHookTrigger)) != 0;
+    const bool stay = (hooks & (kHookCollisionStay | kHookTriggerStay)) != 0;
     if (report != c->_appliedReport) {
       _world->SetReportContacts(c->_handle, report);
       c->_appliedReport = report;
+    }
+    if (stay != c->_appliedStay) {
+      _world->SetReportStay(c->_handle, stay);
+      c->_appliedStay = stay;
     }
     Transform& t = c->GetTransform();
     if (!c->_body || &c->_body->GetTransform() != &t) t.hasChanged = false;
@@ -538,7 +545,7 @@ void PhysicsSystem::DispatchPairs() {
     auto* a = static_cast<Collider*>(_world->UserOf(e.a));
     auto* b = static_cast<Collider*>(_world->UserOf(e.b));
     if (!a || !b) continue;
-    // A side that asked for no reports has no listeners (HasListeners before the step).
+    // A side that asked for no reports has no listeners (ListenerHooks before the step).
     if (e.reportA) Deliver(*a, *b, e, true);
     if (e.reportB) Deliver(*b, *a, e, false);
   }
@@ -566,20 +573,23 @@ void ForEachListener(Collider& self, RigidBody* body, uint32_t hook, F&& call) {
 
 }  // namespace
 
-bool PhysicsSystem::HasListeners(const Collider& c) {
-  bool any = false;
+uint32_t PhysicsSystem::ListenerHooks(const Collider& c) {
+  uint32_t hooks = 0;
   ForEachListener(const_cast<Collider&>(c), c._body, kHookCollision | kHookTrigger,
-                  [&](Component&) { any = true; });
-  return any;
+                  [&](Component& listener) { hooks |= listener.GetType().hooks; });
+  return hooks;
 }
 
 void PhysicsSystem::Deliver(Collider& self, Collider& otherSide, const physics::PairEvent& e,
                             bool sideA) {
   Collider* other = &otherSide;
-  // _appliedReport is this step's HasListeners(self), worked out before the step.
+  // _appliedReport and _appliedStay are this step's listeners of self, worked out before the
+  // step.
   if (!self._appliedReport) return;
+  const bool stay = e.phase == physics::PairPhase::Stay;
+  if (stay && !self._appliedStay) return;
   if (e.trigger) {
-    ForEachListener(self, self._body, kHookTrigger, [&](Component& c) {
+    ForEachListener(self, self._body, stay ? kHookTriggerStay : kHookTrigger, [&](Component& c) {
       switch (e.phase) {
         case physics::PairPhase::Enter:
           c.OnTriggerEnter(*other);
@@ -617,7 +627,7 @@ void PhysicsSystem::Deliver(Collider& self, Collider& otherSide, const physics::
   collision.relativeVelocity = sideA ? -e.relativeVelocity : e.relativeVelocity;
   collision.impulse = impulse;
   collision.contacts = _contactScratch;
-  ForEachListener(self, self._body, kHookCollision, [&](Component& c) {
+  ForEachListener(self, self._body, stay ? kHookCollisionStay : kHookCollision, [&](Component& c) {
     switch (e.phase) {
       case physics::PairPhase::Enter:
         c.OnCollisionEnter(collision);

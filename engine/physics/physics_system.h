@@ -93,9 +93,10 @@ class PhysicsSystem final : public EngineSystem {
   void DispatchJointBreaks();
   void DispatchPairs();
   void Deliver(Collider& self, Collider& other, const physics::PairEvent& e, bool sideA);
-  /// Whether any component that may take physics callbacks sits on the collider's object
-  /// or its body's object (everything but the transform, the collider and the body).
-  static bool HasListeners(const Collider& collider);
+  /// The hooks (type_info.h) of the components that take physics callbacks on the
+  /// collider's object or its body's object (all but the transform, the collider and the
+  /// body); 0 when there are none.
+  static uint32_t ListenerHooks(const Collider& collider);
 
   Engine& _engine;
   std::unique_ptr<physics::PhysicsWorld> _world;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/testing/allocation_counter.h"
@@ -133,6 +134,61 @@ TEST_F(WorldFixture, ExitIsReportedOnceWhenBodiesSeparate) {
       exits += e.phase == PairPhase::Exit;
   }
   EXPECT_EQ(exits, 1);
+}
+
+// Lasting contacts report Stay only for a side that follows them; the start (with its
+// points) and the end come either way.
+TEST(PairReports, StayComesOnlyWhenASideFollowsTheContact) {
+  struct Case {
+    bool boxStay, floorStay, floorReports;
+    bool stays;
+  };
+  const Case cases[] = {
+      {true, true, true, true},    {false, true, true, true}, {true, false, false, true},
+      {false, true, false, false},  // the floor follows stays but asked for no reports
+      {false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld world;
+    ColliderDesc f;
+    f.shape.kind = ShapeKind::Box;
+    f.shape.size = {20, 1, 20};
+    f.position = {0, -0.5f, 0};
+    const ColliderHandle floor = world.CreateCollider(f);
+    BodyDesc b;
+    b.position = {0, 0.6f, 0};
+    const BodyHandle body = world.CreateBody(b);
+    ColliderDesc bc;
+    bc.shape.kind = ShapeKind::Box;
+    bc.shape.size = {1, 1, 1};
+    bc.body = body;
+    const ColliderHandle box = world.CreateCollider(bc);
+    world.SetReportStay(box, c.boxStay);
+    world.SetReportStay(floor, c.floorStay);
+    world.SetReportContacts(floor, c.floorReports);
+    int enters = 0, stays = 0, exits = 0;
+    for (int i = 0; i < 40; ++i) {
+      if (i == 30) world.SetVelocity(body, {0, 20, 0});
+      world.Step(kDt);
+      for (const PairEvent& e : world.PairEvents()) {
+        if (e.phase == PairPhase::Enter) {
+          ++enters;
+          EXPECT_GT(e.contactCount, 0u);
+        }
+        stays += e.phase == PairPhase::Stay;
+        exits += e.phase == PairPhase::Exit;
+      }
+    }
+    const std::string what = std::string("box ") + (c.boxStay ? "stay" : "-") + ", floor " +
+                             (c.floorStay ? "stay" : "-") + (c.floorReports ? " reports" : "");
+    EXPECT_EQ(enters, 1) << what;
+    EXPECT_EQ(exits, 1) << what;
+    if (c.stays) {
+      EXPECT_GT(stays, 20) << what;
+    } else {
+      EXPECT_EQ(stays, 0) << what;
+    }
+  }
 }
 
 TEST_F(WorldFixture, CompoundChildCollidersAreReportedSeparately) {
