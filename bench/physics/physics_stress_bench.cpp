@@ -1,11 +1,14 @@
 // Stress world: 600 dynamic boxes falling into a walled room plus a chain of 20 jointed
 // links. The same world is built twice, once through the runtime's components (stepped
 // by whole engine frames) and once in plain Bullet with the settings the runtime gives
-// it, both before any clock starts, and both are stepped side by side, frame by frame,
-// through three phases: falling, piling and resting (the pile asleep, the chain swinging).
-// Every figure of a size comes from its least disturbed repeat; at the end the two worlds
-// are compared (contact manifolds, awake bodies, positions). The same run at 300, 1,000
-// and 3,000 boxes follows. `--quick` runs 100 boxes once (a smoke run). The last line is
+// it (friction anchors, sleeping thresholds, damping, the cap on spin), both before any
+// clock starts, and both are stepped side by side, frame by frame, through three phases:
+// falling, piling and resting (the pile asleep, the chain swinging). Every figure of a size
+// comes from its least disturbed repeat; at the end the two worlds are compared (contact
+// manifolds, awake bodies, poses to the bit). The same run at 300, 1,000 and 3,000 boxes
+// follows (larger piles take longer to fall asleep, so their last phase may still settle).
+// `--quick` runs 100 boxes once (a smoke run), `--boxes N` N boxes once. It exits 0 when the
+// worlds are identical at every size and the main pile rests. The last line is
 //   runtime/bullet frame ratio: R
 // Allocations are counted in the steady state (the resting phase) with a replaced global
 // operator new and a counting Bullet allocator.
@@ -50,9 +53,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 0.02f;
-constexpr int kFrames = 900;
-constexpr int kPileFrom = 100;    // the boxes have landed and pile up
-constexpr int kSteadyFrom = 600;  // the pile has settled and sleeps; only the chain swings
+constexpr int kFrames = 1300;
+constexpr int kPileFrom = 100;     // the boxes have landed and pile up
+constexpr int kSteadyFrom = 1000;  // the pile has settled and sleeps; only the chain swings
 constexpr int kRepeats = 5;
 constexpr float kMaxAngularVelocity = 7.0f;  // the runtime's default, rad/s
 
@@ -172,6 +175,8 @@ struct RuntimeWorld {
       bodies.push_back(o);
     }
     bodies.back()->GetComponent<RigidBody>()->SetVelocity({3, 0, 0});
+    // Into the physics world now (bodies, colliders, joints), not in the first timed frame.
+    PhysicsSystem::Of(engine).SyncTransforms();
   }
 
   engine::SceneObject* MakeBody(const BoxLayout& b) {
@@ -184,7 +189,13 @@ struct RuntimeWorld {
   }
 
   void Frame() { engine.Frame(kDt); }
-  engine::Vec3 Position(size_t i) const { return bodies[i]->GetTransform().GetPosition(); }
+  // The pose as the physics world holds it (the transform's copy is normalised again).
+  engine::Vec3 Position(size_t i) const {
+    return bodies[i]->GetComponent<engine::RigidBody>()->GetPosition();
+  }
+  engine::Quat Rotation(size_t i) const {
+    return bodies[i]->GetComponent<engine::RigidBody>()->GetRotation();
+  }
   size_t Awake() const {
     size_t n = 0;
     for (engine::SceneObject* o : bodies)
@@ -313,6 +324,10 @@ struct BulletWorld {
     const btVector3& p = bodies[i]->getWorldTransform().getOrigin();
     return {p.x(), p.y(), p.z()};
   }
+  engine::Quat Rotation(size_t i) const {
+    const btQuaternion q = bodies[i]->getWorldTransform().getRotation();
+    return {q.x(), q.y(), q.z(), q.w()};
+  }
 };
 
 struct Totals {
@@ -331,13 +346,15 @@ int Phase(int frame) {
 struct Run {
   Totals best;
   size_t steadyNew = 0, steadyBulletRuntime = 0, steadyNewRaw = 0, steadyBulletRaw = 0;
-  float maxDifference = 0.0f;
+  float maxDifference = 0.0f;  // m, between the two worlds' bodies at the end
+  bool sameRotations = true;
   size_t manifolds[2] = {0, 0};     // runtime, bullet (at the end)
   size_t awake[2] = {0, 0};         // runtime, bullet (at the end)
   size_t awakeResting[2] = {0, 0};  // runtime, bullet (when the resting phase begins)
   bool Identical() const {
+    // The same code on the same input in one process: the same to the bit.
     return manifolds[0] == manifolds[1] && awake[0] == awake[1] &&
-           awakeResting[0] == awakeResting[1] && maxDifference < 1e-3f;
+           awakeResting[0] == awakeResting[1] && maxDifference == 0.0f && sameRotations;
   }
 };
 
@@ -395,6 +412,9 @@ Run RunBothSides(const WorldLayout& layout, int repeats, bool printRepeats) {
       for (size_t i = 0; i < runtime->bodies.size(); ++i) {
         run.maxDifference =
             std::max(run.maxDifference, (runtime->Position(i) - bullet->Position(i)).Length());
+        const engine::Quat a = runtime->Rotation(i), b = bullet->Rotation(i);
+        run.sameRotations =
+            run.sameRotations && a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
       }
       run.manifolds[0] = runtime->Manifolds();
       run.manifolds[1] = bullet->Manifolds();
@@ -436,7 +456,8 @@ int main(int argc, char** argv) {
         names[i], first[i], first[i + 1] - 1, best.runtime[i] * 1e3 / frames,
         best.bullet[i] * 1e3 / frames, best.runtime[i] / best.bullet[i]);
   }
-  std::printf("impacts heard by listeners (last repeat): %zu\n", gImpacts / kRepeats);
+  std::printf("impacts heard by listeners (last repeat): %zu\n",
+              gImpacts / static_cast<size_t>(once ? 1 : kRepeats));
   std::printf("resting phase begins with %zu (runtime) / %zu (bullet) of %zu bodies awake\n",
               run.awakeResting[0], run.awakeResting[1], bodies);
   std::printf("at the end: %zu / %zu contact manifolds, %zu / %zu of %zu bodies awake\n",
@@ -444,6 +465,10 @@ int main(int argc, char** argv) {
   std::printf("largest position difference runtime vs bullet world at the end: %.6f m\n",
               run.maxDifference);
   std::printf("both worlds identical at the end: %s\n", run.Identical() ? "yes" : "NO");
+  // Resting means the pile asleep: only the chain's links still move.
+  const bool rests =
+      run.awakeResting[0] == layout.chain.size() && run.awakeResting[1] == layout.chain.size();
+  std::printf("the pile asleep in the resting phase: %s\n", rests ? "yes" : "NO");
   const int steadyFrames = kFrames - kSteadyFrom;
   std::printf("steady-state allocations over %d frames (operator new / Bullet aligned alloc):\n",
               steadyFrames);
@@ -453,16 +478,17 @@ int main(int argc, char** argv) {
   std::printf("  bullet alone:  %zu / %zu\n", run.steadyNewRaw, run.steadyBulletRaw);
 
   // The same world at other sizes, fewer repeats each.
-  bool allIdentical = run.Identical();
+  bool allIdentical = run.Identical() && rests;
   for (const int count : {300, 1000, 3000}) {
     if (once) break;
     const WorldLayout scaled = MakeSpec(count);
     const Run r = RunBothSides(scaled, 3, false);
     allIdentical = allIdentical && r.Identical();
-    std::printf("scale %4zu bodies: runtime %8.1f ms, bullet %8.1f ms, ratio %.3f, identical %s\n",
-                scaled.boxes.size() + scaled.chain.size(), r.best.Runtime() * 1e3,
-                r.best.Bullet() * 1e3, r.best.Runtime() / r.best.Bullet(),
-                r.Identical() ? "yes" : "NO");
+    std::printf(
+        "scale %4zu bodies: runtime %8.1f ms, bullet %8.1f ms, ratio %.3f, identical %s, "
+        "awake in the resting phase %zu\n",
+        scaled.boxes.size() + scaled.chain.size(), r.best.Runtime() * 1e3, r.best.Bullet() * 1e3,
+        r.best.Runtime() / r.best.Bullet(), r.Identical() ? "yes" : "NO", r.awakeResting[0]);
   }
   std::printf("runtime/bullet frame ratio: %.3f\n", best.Runtime() / best.Bullet());
   return allIdentical ? 0 : 1;

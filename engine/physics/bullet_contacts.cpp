@@ -131,9 +131,18 @@ void PhysicsWorld::Impl::ExtractContacts() {
     raw.push_back(r);
   }
   lastContactCount = contactCount;
-  std::sort(raw.begin(), raw.end(), [](const ManifoldRef& x, const ManifoldRef& y) {
+  // Sorted by pair through small keys (moving the full records about cost more than the
+  // sort itself), then laid out once in that order.
+  rawKeys.clear();
+  for (const ManifoldRef& r : raw)
+    rawKeys.push_back({r.key, r.order});
+  std::sort(rawKeys.begin(), rawKeys.end(), [](const RawKey& x, const RawKey& y) {
     return x.key != y.key ? x.key < y.key : x.order < y.order;
   });
+  sortedRaw.clear();
+  for (const RawKey& k : rawKeys)
+    sortedRaw.push_back(raw[k.order]);
+  std::swap(raw, sortedRaw);
 
   // Group the manifolds into pairs (their points are copied later, only for the pairs that
   // report this step).

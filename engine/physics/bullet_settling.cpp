@@ -71,7 +71,15 @@ void PhysicsWorld::Impl::SettleAfterStep(float dt) {
       b.kinematicMoved = false;
       continue;
     }
-    if (b.radius > kSmallPieceRadius || b.radius <= 0.0f || !rb.isActive()) continue;
+    if (!rb.isActive()) continue;
+    // The cap on spin holds after the step (the solve may have gone past it).
+    const btVector3 av = rb.getAngularVelocity();
+    const float len = av.length();
+    if (len > b.desc.maxAngularVelocity && len > 0.0f) {
+      rb.setAngularVelocity(av * (b.desc.maxAngularVelocity / len));
+    }
+    moved.push_back({static_cast<uint32_t>(i), b.generation});
+    if (b.radius > kSmallPieceRadius || b.radius <= 0.0f) continue;
     const float linear = rb.getLinearSleepingThreshold();
     const float angular = rb.getAngularSleepingThreshold();
     if (rb.getLinearVelocity().length2() < linear * linear &&

@@ -154,6 +154,8 @@ PhysicsWorld::Impl::Impl() {
   colliderReport.resize(1);
   pre.resize(1);
   raw.reserve(4096);
+  sortedRaw.reserve(4096);
+  rawKeys.reserve(4096);
   pairs.reserve(2048);
   previousPairs.reserve(2048);
   events.reserve(4096);
@@ -1266,17 +1268,6 @@ void PhysicsWorld::Step(float dt) {
                     w.world->getNumConstraints() * 6 + 64);
   w.world->stepSimulation(dt, 0, dt);
 
-  for (size_t i = 1; i < w.bodies.size(); ++i) {
-    BodySlot& b = w.bodies[i];
-    if (!b.used || !b.inWorld || b.desc.isKinematic || !b.rb->isActive()) continue;
-    btRigidBody& rb = *b.rb;
-    const btVector3 av = rb.getAngularVelocity();
-    const float len = av.length();
-    if (len > b.desc.maxAngularVelocity && len > 0.0f) {
-      rb.setAngularVelocity(av * (b.desc.maxAngularVelocity / len));
-    }
-    w.moved.push_back({static_cast<uint32_t>(i), b.generation});
-  }
   w.SettleAfterStep(dt);
   w.CheckJointBreaks();
   w.ExtractContacts();

@@ -216,7 +216,12 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> attachedTriggers;        // collider slots that follow a body
   std::vector<uint32_t> destroyedBodyColliders;  // DestroyBody's list, kept for reuse
 
-  std::vector<ManifoldRef> raw;
+  std::vector<ManifoldRef> raw, sortedRaw;
+  struct RawKey {
+    uint64_t key;
+    uint32_t order;
+  };
+  std::vector<RawKey> rawKeys;
   std::vector<PairRecord> pairs, previousPairs;
   std::vector<PairEvent> events;
   std::vector<ContactData> contacts;
@@ -275,6 +280,8 @@ struct PhysicsWorld::Impl {
   void CountTriggers(int change);
   int triggerObjects = 0;
   void WakeKinematic(BodySlot& b);
+  /// One pass over the bodies after a step: caps spin, lists the moved bodies, rests still
+  /// kinematic bodies and hurries slow small pieces to sleep.
   void SettleAfterStep(float dt);
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
   void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;

@@ -55,6 +55,7 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
   _colliders.reserve(1024);
   _joints.reserve(128);
   _writeOrder.reserve(1024);
+  _movedByCode.reserve(64);
   _contactScratch.reserve(256);
   _childScratch.reserve(64);
   _overlapScratch.reserve(256);
@@ -199,6 +200,10 @@ void PhysicsSystem::Remove(RigidBody& rb) {
   _world->DestroyBody(handle);  // its colliders stay, as static ones
   _ridersDirty = true;
   rb._handle = {};
+  if (rb._listedMoved) {
+    std::erase(_movedByCode, &rb);
+    rb._listedMoved = false;
+  }
   SwapRemove(_bodies, rb);
   for (Collider* c : _colliders) {
     if (c->_body != &rb) continue;
@@ -344,6 +349,11 @@ void PhysicsSystem::PushToWorld() {
   for (RigidBody* rb : _bodies) {
     rb->Sync();
     Transform& t = rb->GetTransform();
+    if (rb->_movedThisStep && !rb->_listedMoved) {
+      // Written back after the step (kinematic ones) without a walk over every body.
+      _movedByCode.push_back(rb);
+      rb->_listedMoved = true;
+    }
     if (rb->_movedThisStep && rb->isKinematic) {
       _world->MoveKinematic(rb->_handle, rb->_target, rb->_targetRotation);
     } else if (t.hasChanged) {
@@ -481,35 +491,38 @@ void PhysicsSystem::OnPhysicsStep(float dt) {
 }
 
 void PhysicsSystem::WriteBack() {
-  _writeOrder.clear();
-  int lowest = 1 << 30, highest = -1;
-  auto add = [&](RigidBody& rb) {
-    const int depth = Depth(rb.GetTransform());
-    lowest = std::min(lowest, depth);
-    highest = std::max(highest, depth);
-    _writeOrder.emplace_back(depth, rb._slot);
-  };
-  for (const physics::BodyHandle h : _world->MovedBodies()) {
-    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(h))) add(*rb);
-  }
-  for (RigidBody* rb : _bodies) {
-    if (rb->_movedThisStep) {
-      rb->_movedThisStep = false;
-      if (rb->isKinematic) add(*rb);
-    }
-  }
-  // Parents first, so that a child body's world pose is set against its parent's new one
-  // (bodies at one depth cannot be each other's parents: their order does not matter).
-  if (lowest != highest) std::sort(_writeOrder.begin(), _writeOrder.end());
-  for (const auto& [depth, slot] : _writeOrder) {
-    RigidBody& rb = *_bodies[static_cast<size_t>(slot)];
+  auto write = [this](RigidBody& rb) {
     Vec3 p;
     Quat q;
     _world->GetPose(rb._handle, p, q);
     Transform& t = rb.GetTransform();
     t.SetPositionAndRotation(p, q);
     t.hasChanged = false;
+  };
+  // Bodies at the top of their trees go at once; a body under another object waits, so
+  // that it is set against its parents' new poses (parents first; bodies at one depth
+  // cannot be each other's parents).
+  _writeOrder.clear();
+  auto visit = [&](RigidBody& rb) {
+    const Transform& t = rb.GetTransform();
+    if (!t.GetParent()) {
+      write(rb);
+    } else {
+      _writeOrder.emplace_back(Depth(t), rb._slot);
+    }
+  };
+  for (const physics::BodyHandle h : _world->MovedBodies()) {
+    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(h))) visit(*rb);
   }
+  for (RigidBody* rb : _movedByCode) {
+    rb->_listedMoved = false;
+    rb->_movedThisStep = false;
+    if (rb->isKinematic) visit(*rb);
+  }
+  _movedByCode.clear();
+  if (_writeOrder.size() > 1) std::sort(_writeOrder.begin(), _writeOrder.end());
+  for (const auto& [depth, slot] : _writeOrder)
+    write(*_bodies[static_cast<size_t>(slot)]);
   // Colliders riding on bodies moved with them; nothing to tell the world.
   if (_ridersDirty) {
     _riders.clear();

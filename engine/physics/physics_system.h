@@ -112,7 +112,8 @@ class PhysicsSystem final : public EngineSystem {
   bool _ridersDirty = true;
 
   // Reused every step.
-  std::vector<std::pair<int, int32_t>> _writeOrder;  // (depth, body slot)
+  std::vector<std::pair<int, int32_t>> _writeOrder;  // (depth, body slot), nested bodies
+  std::vector<RigidBody*> _movedByCode;  // moved by MovePosition / MoveRotation this step
   std::vector<ContactPoint> _contactScratch;
   std::vector<Collider*> _childScratch;
   std::vector<physics::ColliderHandle> _overlapScratch;
