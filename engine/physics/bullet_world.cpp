@@ -156,6 +156,7 @@ PhysicsWorld::Impl::Impl() {
   raw.reserve(4096);
   sortedRaw.reserve(4096);
   rawKeys.reserve(4096);
+  rawKeysScratch.reserve(4096);
   pairs.reserve(2048);
   previousPairs.reserve(2048);
   events.reserve(4096);
@@ -500,7 +501,6 @@ void PhysicsWorld::Impl::AddStaticObject(uint32_t index) {
   }
   c.object->setCollisionShape(c.built.shape.get());
   c.object->setUserIndex(c.body == 0 ? kObjectStaticCollider : kObjectAttachedTrigger);
-  SetReports(c.object.get(), c.report);
   c.object->setUserIndex2(static_cast<int>(index));
   c.object->setUserIndex3(c.layer);
   int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
@@ -517,6 +517,7 @@ void PhysicsWorld::Impl::AddStaticObject(uint32_t index) {
     mask = kAllGroups;
   }
   c.object->setCollisionFlags(flags);
+  SetReports(c.object.get(), c.report);
   if (c.body != 0) {
     c.object->forceActivationState(DISABLE_DEACTIVATION);
     const BodySlot& b = bodies[c.body];

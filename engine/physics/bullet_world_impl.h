@@ -37,16 +37,20 @@ enum ObjectKind : int {
   kObjectAttachedTrigger = 3,  // a trigger collider that follows a body
 };
 
-/// Set in a collision object's user index when some collider of it wants pair events.
-constexpr int kReportBit = 1 << 8;
+/// Set in a collision object's flags (a bit Bullet does not use) when some collider of it
+/// wants pair events. The flags sit beside the activation state, which Bullet reads for
+/// every pair each step, so the walk over the manifolds after the step finds them in the
+/// cache; the user index would be one more miss per object.
+constexpr int kReportFlag = 1 << 14;
 inline int KindOf(const btCollisionObject* o) {
   return o->getUserIndex() & 0xff;
 }
 inline bool Reports(const btCollisionObject* o) {
-  return (o->getUserIndex() & kReportBit) != 0;
+  return (o->getCollisionFlags() & kReportFlag) != 0;
 }
 inline void SetReports(btCollisionObject* o, bool report) {
-  o->setUserIndex(report ? (o->getUserIndex() | kReportBit) : (o->getUserIndex() & ~kReportBit));
+  const int flags = o->getCollisionFlags();
+  o->setCollisionFlags(report ? (flags | kReportFlag) : (flags & ~kReportFlag));
 }
 
 /// A built shape plus the storage it points into.
@@ -221,7 +225,7 @@ struct PhysicsWorld::Impl {
     uint64_t key;
     uint32_t order;
   };
-  std::vector<RawKey> rawKeys;
+  std::vector<RawKey> rawKeys, rawKeysScratch;
   std::vector<PairRecord> pairs, previousPairs;
   std::vector<PairEvent> events;
   std::vector<ContactData> contacts;
