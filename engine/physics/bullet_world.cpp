@@ -443,9 +443,15 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
     b.rb->setMassProps(mass, LocalInertia(b, mass));
     // Friction anchors: a contact that friction holds keeps its place instead of being
     // re-found a little further along each step, so stacked and leaning pieces stay put
-    // instead of creeping until they topple (a creeping pile never falls asleep).
-    b.rb->setCollisionFlags((b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
-                            btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+    // instead of creeping until they topple (a creeping pile never falls asleep). Not for
+    // balls and capsules: their contact point travels as they roll, and a kept one pushed
+    // a ball resting on a triangle mesh into rolling away.
+    const int shapeType = b.rb->getCollisionShape()->getShapeType();
+    const bool rolls = shapeType == SPHERE_SHAPE_PROXYTYPE || shapeType == CAPSULE_SHAPE_PROXYTYPE;
+    int flags = b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    flags = rolls ? (flags & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR)
+                  : (flags | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+    b.rb->setCollisionFlags(flags);
     if (wasKinematic || b.rb->getActivationState() == DISABLE_DEACTIVATION) {
       b.rb->forceActivationState(ACTIVE_TAG);
       b.rb->setDeactivationTime(0.0f);
