@@ -444,10 +444,10 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
     // Friction anchors: a contact that friction holds keeps its place instead of being
     // re-found a little further along each step, so stacked and leaning pieces stay put
     // instead of creeping until they topple (a creeping pile never falls asleep). Not for
-    // balls and capsules: their contact point travels as they roll, and a kept one pushed
-    // a ball resting on a triangle mesh into rolling away.
-    const int shapeType = b.rb->getCollisionShape()->getShapeType();
-    const bool rolls = shapeType == SPHERE_SHAPE_PROXYTYPE || shapeType == CAPSULE_SHAPE_PROXYTYPE;
+    // balls: their contact point travels as they roll, and a kept one pushed a ball resting
+    // on a triangle mesh into rolling away. (Capsules keep them: a fallen dummy's limbs
+    // settle with them, and it gets up.)
+    const bool rolls = b.rb->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     int flags = b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     flags = rolls ? (flags & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR)
                   : (flags | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
