@@ -3,7 +3,8 @@
 // volleys, a rock, the four charges (two remote ones detonated together), a black hole and an
 // earthquake, with resets in the middle. Printed: the worst and median frame of the run
 // (CPU time of the whole frame on this thread, first frame left out; aim: worst under 8 ms), then
-// the allocations per frame of a held minigun once its pools are warm (aim: 0). Run it on one core:
+// the allocations per frame of a held minigun once its pools are warm (aim: 0), by operator new and
+// by the physics library's own allocator. Run it on one core:
 //   taskset -c 0 build/brakkon_arsenal_bench
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/frame_timing.h"
 #include "engine/core/random.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/testing/allocation_counter.h"
 
 namespace {
@@ -105,6 +107,7 @@ struct Game {
 }  // namespace
 
 int main() {
+  engine::physics::CountBulletAllocations();
   std::vector<double> frames;
   {
     Game game(kEveryWeapon);
@@ -138,16 +141,24 @@ int main() {
   // Two seconds of holding warms the bullet, flash and bullet-hole pools.
   for (int i = 0; i < 120; ++i)
     game.Frame();
-  size_t total = 0, most = 0;
+  size_t total = 0, most = 0, physicsTotal = 0, physicsMost = 0;
   constexpr int kMeasured = 300;
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
     engine::testing::AllocationCounter counter;
+    const size_t physicsBefore = engine::physics::BulletAllocationCount();
     game.Frame();
     total += counter.Count();
     most = std::max(most, counter.Count());
+    const size_t physics = engine::physics::BulletAllocationCount() - physicsBefore;
+    physicsTotal += physics;
+    physicsMost = std::max(physicsMost, physics);
   }
   std::printf("held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu)\n",
               static_cast<double>(total) / kMeasured, most);
+  // Bullet's own allocator, which operator new does not see.
+  std::printf(
+      "held minigun, warm pools: %.2f physics allocations per frame (most in one frame: %zu)\n",
+      static_cast<double>(physicsTotal) / kMeasured, physicsMost);
   return 0;
 }
