@@ -1,11 +1,14 @@
 // Stress world: 600 dynamic boxes falling into a walled room plus a chain of 20 jointed
 // links. The same world is built twice, once through the runtime's components (stepped
 // by whole engine frames) and once in plain Bullet with the settings the runtime gives
-// it, both before any clock starts, and both are stepped side by side, frame by frame,
-// through three phases: falling, piling and resting (the pile asleep, the chain swinging).
-// Every figure of a size comes from its least disturbed repeat; at the end the two worlds
-// are compared (contact manifolds, awake bodies, positions). The same run at 300, 1,000
-// and 3,000 boxes follows. `--quick` runs 100 boxes once (a smoke run). The last line is
+// it (friction anchors, sleeping thresholds, damping, the cap on spin), both before any
+// clock starts, and both are stepped side by side, frame by frame, through three phases:
+// falling, piling and resting (the pile asleep, the chain swinging). Every figure of a size
+// comes from its least disturbed repeat; at the end the two worlds are compared (contact
+// manifolds, awake bodies, poses to the bit). The same run at 300, 1,000 and 3,000 boxes
+// follows (larger piles take longer to fall asleep, so their last phase may still settle).
+// `--quick` runs 100 boxes once (a smoke run), `--boxes N` N boxes once. It exits 0 when the
+// worlds are identical at every size and the main pile rests. The last line is
 //   runtime/bullet frame ratio: R
 // Allocations are counted in the steady state (the resting phase) with a replaced global
 // operator new and a counting Bullet allocator.
@@ -50,9 +53,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 0.02f;
-constexpr int kFrames = 900;
-constexpr int kPileFrom = 100;    // the boxes have landed and pile up
-constexpr int kSteadyFrom = 600;  // the pile has settled and sleeps; only the chain swings
+constexpr int kFrames = 1300;
+constexpr int kPileFrom = 100;     // the boxes have landed and pile up
+constexpr int kSteadyFrom = 1000;  // the pile has settled and sleeps; only the chain swings
 constexpr int kRepeats = 5;
 constexpr float kMaxAngularVelocity = 7.0f;  // the runtime's default, rad/s
 
@@ -72,6 +75,18 @@ struct WorldLayout {
   engine::Vec3 chainTop;
   float linkLength = 0.6f;
 };
+
+// A rotation that normalising leaves as it is: the scene's transform and the physics world
+// each normalise what they are given, and a quaternion one rounding away from unit length
+// would start the runtime's boxes a rounding apart from the plain world's.
+engine::Quat SettledRotation(engine::Quat q) {
+  for (int i = 0; i < 8; ++i) {
+    const engine::Quat n = q.Normalized();
+    if (n.x == q.x && n.y == q.y && n.z == q.z && n.w == q.w) break;
+    q = n;
+  }
+  return q;
+}
 
 // `boxCount` boxes in six layers over a square grid, in a walled room sized to hold them.
 WorldLayout MakeSpec(int boxCount) {
@@ -93,9 +108,9 @@ WorldLayout MakeSpec(int boxCount) {
         BoxLayout b;
         b.position = {origin + i * 1.3f + (layer % 2) * 0.3f, 2.0f + layer * 1.3f,
                       origin + k * 1.3f};
-        b.rotation = engine::Quat::Euler(static_cast<float>((n * 37) % 90),
-                                         static_cast<float>((n * 53) % 90),
-                                         static_cast<float>((n * 17) % 90));
+        b.rotation = SettledRotation(engine::Quat::Euler(static_cast<float>((n * 37) % 90),
+                                                         static_cast<float>((n * 53) % 90),
+                                                         static_cast<float>((n * 17) % 90)));
         const float edge = 0.6f + 0.1f * static_cast<float>(n % 4);
         b.size = {edge, edge * 0.8f, edge};
         b.mass = 1.0f + static_cast<float>(n % 3);
@@ -149,12 +164,19 @@ struct RuntimeWorld {
     for (const BoxLayout& l : layout.chain) {
       SceneObject* o = MakeBody(l);
       auto* j = o->AddComponent<CharacterJoint>();
+      // The anchors as the layout has them (worked out from the poses they would carry
+      // those poses' rounding).
       j->anchor = {0, layout.linkLength * 0.5f, 0};
+      j->autoConfigureConnectedAnchor = false;
+      j->connectedAnchor =
+          previous ? engine::Vec3{0, -layout.linkLength * 0.5f, 0} : layout.chainTop;
       j->connectedBody = previous;
       previous = o->GetComponent<RigidBody>();
       bodies.push_back(o);
     }
     bodies.back()->GetComponent<RigidBody>()->SetVelocity({3, 0, 0});
+    // Into the physics world now (bodies, colliders, joints), not in the first timed frame.
+    PhysicsSystem::Of(engine).SyncTransforms();
   }
 
   engine::SceneObject* MakeBody(const BoxLayout& b) {
@@ -167,7 +189,13 @@ struct RuntimeWorld {
   }
 
   void Frame() { engine.Frame(kDt); }
-  engine::Vec3 Position(size_t i) const { return bodies[i]->GetTransform().GetPosition(); }
+  // The pose as the physics world holds it (the transform's copy is normalised again).
+  engine::Vec3 Position(size_t i) const {
+    return bodies[i]->GetComponent<engine::RigidBody>()->GetPosition();
+  }
+  engine::Quat Rotation(size_t i) const {
+    return bodies[i]->GetComponent<engine::RigidBody>()->GetRotation();
+  }
   size_t Awake() const {
     size_t n = 0;
     for (engine::SceneObject* o : bodies)
@@ -261,8 +289,9 @@ struct BulletWorld {
     info.m_friction = 0.6f;
     info.m_restitution = 0.0f;
     info.m_linearSleepingThreshold = 0.2f;
-    info.m_angularSleepingThreshold = 0.25f;
+    info.m_angularSleepingThreshold = 0.6f;
     auto rb = std::make_unique<btRigidBody>(info);
+    rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
     rb->setWorldTransform(btTransform(Bt(b.rotation.Normalized()), Bt(b.position)));
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->updateInertiaTensor();  // for the rotation just set
@@ -295,6 +324,10 @@ struct BulletWorld {
     const btVector3& p = bodies[i]->getWorldTransform().getOrigin();
     return {p.x(), p.y(), p.z()};
   }
+  engine::Quat Rotation(size_t i) const {
+    const btQuaternion q = bodies[i]->getWorldTransform().getRotation();
+    return {q.x(), q.y(), q.z(), q.w()};
+  }
 };
 
 struct Totals {
@@ -313,13 +346,15 @@ int Phase(int frame) {
 struct Run {
   Totals best;
   size_t steadyNew = 0, steadyBulletRuntime = 0, steadyNewRaw = 0, steadyBulletRaw = 0;
-  float maxDifference = 0.0f;
+  float maxDifference = 0.0f;  // m, between the two worlds' bodies at the end
+  bool sameRotations = true;
   size_t manifolds[2] = {0, 0};     // runtime, bullet (at the end)
   size_t awake[2] = {0, 0};         // runtime, bullet (at the end)
   size_t awakeResting[2] = {0, 0};  // runtime, bullet (when the resting phase begins)
   bool Identical() const {
+    // The same code on the same input in one process: the same to the bit.
     return manifolds[0] == manifolds[1] && awake[0] == awake[1] &&
-           awakeResting[0] == awakeResting[1] && maxDifference < 1e-3f;
+           awakeResting[0] == awakeResting[1] && maxDifference == 0.0f && sameRotations;
   }
 };
 
@@ -377,6 +412,9 @@ Run RunBothSides(const WorldLayout& layout, int repeats, bool printRepeats) {
       for (size_t i = 0; i < runtime->bodies.size(); ++i) {
         run.maxDifference =
             std::max(run.maxDifference, (runtime->Position(i) - bullet->Position(i)).Length());
+        const engine::Quat a = runtime->Rotation(i), b = bullet->Rotation(i);
+        run.sameRotations =
+            run.sameRotations && a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
       }
       run.manifolds[0] = runtime->Manifolds();
       run.manifolds[1] = bullet->Manifolds();
@@ -390,15 +428,23 @@ Run RunBothSides(const WorldLayout& layout, int repeats, bool printRepeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --quick: 100 boxes once (a smoke run); --boxes N: N boxes once, no scale runs (for a
+  // profiler).
   const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const int only = argc > 2 && std::string(argv[1]) == "--boxes" ? std::atoi(argv[2]) : 0;
+  if (argc > 1 && !quick && only <= 0) {
+    std::fprintf(stderr, "usage: %s [--quick | --boxes N]\n", argv[0]);
+    return 2;
+  }
   btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
   engine::Log::SetLevel(engine::Log::Level::Warning);
-  const WorldLayout layout = MakeSpec(quick ? 100 : 600);
+  const WorldLayout layout = MakeSpec(quick ? 100 : (only > 0 ? only : 600));
   const size_t bodies = layout.boxes.size() + layout.chain.size();
   std::printf(
       "stress world: %zu dynamic boxes, %zu jointed links, %zu static walls, %d frames of %.2f s\n",
       layout.boxes.size(), layout.chain.size(), layout.statics.size(), kFrames, kDt);
-  const Run run = RunBothSides(layout, quick ? 1 : kRepeats, true);
+  const bool once = quick || only > 0;
+  const Run run = RunBothSides(layout, once ? 1 : kRepeats, true);
   const Totals& best = run.best;
 
   const char* names[3] = {"falling", "piling", "resting"};
@@ -410,7 +456,8 @@ int main(int argc, char** argv) {
         names[i], first[i], first[i + 1] - 1, best.runtime[i] * 1e3 / frames,
         best.bullet[i] * 1e3 / frames, best.runtime[i] / best.bullet[i]);
   }
-  std::printf("impacts heard by listeners (last repeat): %zu\n", gImpacts / kRepeats);
+  std::printf("impacts heard by listeners (last repeat): %zu\n",
+              gImpacts / static_cast<size_t>(once ? 1 : kRepeats));
   std::printf("resting phase begins with %zu (runtime) / %zu (bullet) of %zu bodies awake\n",
               run.awakeResting[0], run.awakeResting[1], bodies);
   std::printf("at the end: %zu / %zu contact manifolds, %zu / %zu of %zu bodies awake\n",
@@ -418,6 +465,10 @@ int main(int argc, char** argv) {
   std::printf("largest position difference runtime vs bullet world at the end: %.6f m\n",
               run.maxDifference);
   std::printf("both worlds identical at the end: %s\n", run.Identical() ? "yes" : "NO");
+  // Resting means the pile asleep: only the chain's links still move.
+  const bool rests =
+      run.awakeResting[0] == layout.chain.size() && run.awakeResting[1] == layout.chain.size();
+  std::printf("the pile asleep in the resting phase: %s\n", rests ? "yes" : "NO");
   const int steadyFrames = kFrames - kSteadyFrom;
   std::printf("steady-state allocations over %d frames (operator new / Bullet aligned alloc):\n",
               steadyFrames);
@@ -427,16 +478,17 @@ int main(int argc, char** argv) {
   std::printf("  bullet alone:  %zu / %zu\n", run.steadyNewRaw, run.steadyBulletRaw);
 
   // The same world at other sizes, fewer repeats each.
-  bool allIdentical = run.Identical();
+  bool allIdentical = run.Identical() && rests;
   for (const int count : {300, 1000, 3000}) {
-    if (quick) break;
+    if (once) break;
     const WorldLayout scaled = MakeSpec(count);
     const Run r = RunBothSides(scaled, 3, false);
     allIdentical = allIdentical && r.Identical();
-    std::printf("scale %4zu bodies: runtime %8.1f ms, bullet %8.1f ms, ratio %.3f, identical %s\n",
-                scaled.boxes.size() + scaled.chain.size(), r.best.Runtime() * 1e3,
-                r.best.Bullet() * 1e3, r.best.Runtime() / r.best.Bullet(),
-                r.Identical() ? "yes" : "NO");
+    std::printf(
+        "scale %4zu bodies: runtime %8.1f ms, bullet %8.1f ms, ratio %.3f, identical %s, "
+        "awake in the resting phase %zu\n",
+        scaled.boxes.size() + scaled.chain.size(), r.best.Runtime() * 1e3, r.best.Bullet() * 1e3,
+        r.best.Runtime() / r.best.Bullet(), r.Identical() ? "yes" : "NO", r.awakeResting[0]);
   }
   std::printf("runtime/bullet frame ratio: %.3f\n", best.Runtime() / best.Bullet());
   return allIdentical ? 0 : 1;

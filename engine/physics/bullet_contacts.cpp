@@ -25,6 +25,29 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{a} << 32) | b;
 }
 
+// Stable sort by key, a byte at a time from the lowest (keys are two slot indices: most of
+// their bytes are the same for all, and those passes are skipped). A thousand pairs sort in
+// a few microseconds, several times faster than a comparison sort.
+template <class Entry>
+void SortByKey(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
+  scratch.resize(entries.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t count[256] = {};
+    for (const Entry& e : entries)
+      ++count[(e.key >> shift) & 0xff];
+    if (count[(entries.empty() ? 0 : entries[0].key >> shift) & 0xff] == entries.size()) continue;
+    size_t offset = 0;
+    for (size_t& c : count) {
+      const size_t n = c;
+      c = offset;
+      offset += n;
+    }
+    for (const Entry& e : entries)
+      scratch[count[(e.key >> shift) & 0xff]++] = e;
+    entries.swap(scratch);
+  }
+}
+
 }  // namespace
 
 ColliderHandle PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
@@ -131,11 +154,19 @@ void PhysicsWorld::Impl::ExtractContacts() {
     raw.push_back(r);
   }
   lastContactCount = contactCount;
-  std::sort(raw.begin(), raw.end(), [](const ManifoldRef& x, const ManifoldRef& y) {
-    return x.key != y.key ? x.key < y.key : x.order < y.order;
-  });
+  // Sorted by pair through small keys (moving the full records about cost more than the
+  // sort itself), then laid out once in that order.
+  rawKeys.clear();
+  for (const ManifoldRef& r : raw)
+    rawKeys.push_back({r.key, r.order});
+  SortByKey(rawKeys, rawKeysScratch);
+  sortedRaw.clear();
+  for (const RawKey& k : rawKeys)
+    sortedRaw.push_back(raw[k.order]);
+  std::swap(raw, sortedRaw);
 
-  // Group the manifolds into pairs; trigger pairs keep no contact points.
+  // Group the manifolds into pairs (their points are copied later, only for the pairs that
+  // report this step).
   std::swap(pairs, previousPairs);
   pairs.clear();
   contacts.clear();
@@ -153,52 +184,56 @@ void PhysicsWorld::Impl::ExtractContacts() {
     p.awake = false;
     for (size_t k = i; k < end; ++k)
       p.awake = p.awake || raw[k].awake;
-    p.firstContact = static_cast<uint32_t>(contacts.size());
-    if (!p.trigger) {
-      for (size_t k = i; k < end; ++k) {
-        const btPersistentManifold* manifold =
-            dispatcher->getManifoldByIndexInternal(raw[k].manifold);
-        const bool swapped = raw[k].swapped;
-        for (int c = 0; c < manifold->getNumContacts(); ++c) {
-          const btManifoldPoint& pt = manifold->getContactPoint(c);
-          if (!Touches(pt, kContactSlop, false)) continue;
-          ContactData d;
-          btVector3 onA = pt.getPositionWorldOnA();
-          btVector3 onB = pt.getPositionWorldOnB();
-          btScalar separation = pt.getDistance();
-          if (separation > kContactSlop) {
-            // A predicted point of continuous detection (body 0 is the swept body): both
-            // positions are the centre of its swept sphere, the one on B where the sphere
-            // meets B. The struck surface lies one sphere radius along the normal from there,
-            // and this is the moment the two meet.
-            const btScalar radius = manifold->getBody0()->getCcdSweptSphereRadius();
-            onB -= pt.m_normalWorldOnB * radius;
-            onA = onB;
-            separation = 0;
-          }
-          // Bullet's normal points out of body 1 towards body 0.
-          if (!swapped) {
-            d.pointOnA = FromBt(onA);
-            d.pointOnB = FromBt(onB);
-            d.normal = FromBt(pt.m_normalWorldOnB);
-          } else {
-            d.pointOnA = FromBt(onB);
-            d.pointOnB = FromBt(onA);
-            d.normal = -FromBt(pt.m_normalWorldOnB);
-          }
-          d.separation = separation;
-          d.impulse = pt.getAppliedImpulse();
-          contacts.push_back(d);
-        }
-      }
-      p.contactCount = static_cast<uint32_t>(contacts.size()) - p.firstContact;
-    }
+    p.firstRaw = static_cast<uint32_t>(i);
+    p.rawCount = static_cast<uint32_t>(end - i);
     pairs.push_back(p);
     i = end;
   }
 
   // Compare with the previous step, both sorted by key.
   events.clear();
+  auto copyPoints = [this](PairRecord& p) {
+    p.firstContact = static_cast<uint32_t>(contacts.size());
+    p.contactCount = 0;
+    if (p.trigger) return;  // trigger pairs keep no contact points
+    for (uint32_t k = p.firstRaw; k < p.firstRaw + p.rawCount; ++k) {
+      const btPersistentManifold* manifold =
+          dispatcher->getManifoldByIndexInternal(raw[k].manifold);
+      const bool swapped = raw[k].swapped;
+      for (int c = 0; c < manifold->getNumContacts(); ++c) {
+        const btManifoldPoint& pt = manifold->getContactPoint(c);
+        if (!Touches(pt, kContactSlop, false)) continue;
+        ContactData d;
+        btVector3 onA = pt.getPositionWorldOnA();
+        btVector3 onB = pt.getPositionWorldOnB();
+        btScalar separation = pt.getDistance();
+        if (separation > kContactSlop) {
+          // A predicted point of continuous detection (body 0 is the swept body): both
+          // positions are the centre of its swept sphere, the one on B where the sphere
+          // meets B. The struck surface lies one sphere radius along the normal from there,
+          // and this is the moment the two meet.
+          const btScalar radius = manifold->getBody0()->getCcdSweptSphereRadius();
+          onB -= pt.m_normalWorldOnB * radius;
+          onA = onB;
+          separation = 0;
+        }
+        // Bullet's normal points out of body 1 towards body 0.
+        if (!swapped) {
+          d.pointOnA = FromBt(onA);
+          d.pointOnB = FromBt(onB);
+          d.normal = FromBt(pt.m_normalWorldOnB);
+        } else {
+          d.pointOnA = FromBt(onB);
+          d.pointOnB = FromBt(onA);
+          d.normal = -FromBt(pt.m_normalWorldOnB);
+        }
+        d.separation = separation;
+        d.impulse = pt.getAppliedImpulse();
+        contacts.push_back(d);
+      }
+    }
+    p.contactCount = static_cast<uint32_t>(contacts.size()) - p.firstContact;
+  };
   auto relativeVelocity = [this](const PairRecord& p) {
     if (p.trigger || p.contactCount == 0) return Vec3{};
     const Vec3 at = contacts[p.firstContact].pointOnA;
@@ -209,7 +244,7 @@ void PhysicsWorld::Impl::ExtractContacts() {
     };
     return pointVelocity(p.bodyA.index) - pointVelocity(p.bodyB.index);
   };
-  auto emit = [this, &relativeVelocity](const PairRecord& p, PairPhase phase) {
+  auto emit = [this, &relativeVelocity, &copyPoints](PairRecord& p, PairPhase phase) {
     PairEvent e;
     e.phase = phase;
     e.trigger = p.trigger;
@@ -217,14 +252,22 @@ void PhysicsWorld::Impl::ExtractContacts() {
     e.b = p.b;
     e.bodyA = p.bodyA;
     e.bodyB = p.bodyB;
-    e.reportA = colliderReport[p.a.index] != 0;
-    e.reportB = colliderReport[p.b.index] != 0;
+    e.reportA = (colliderReport[p.a.index] & kReportPairs) != 0;
+    e.reportB = (colliderReport[p.b.index] & kReportPairs) != 0;
     if (phase != PairPhase::Exit) {
+      copyPoints(p);
       e.relativeVelocity = relativeVelocity(p);
       e.firstContact = p.firstContact;
       e.contactCount = p.contactCount;
     }
     events.push_back(e);
+  };
+  // A continuing pair is reported when a side that asked for reports also wants them
+  // while the contact lasts.
+  auto wantsStay = [this](const PairRecord& p) {
+    constexpr uint8_t kBoth = kReportPairs | kReportStay;
+    return (colliderReport[p.a.index] & kBoth) == kBoth ||
+           (colliderReport[p.b.index] & kBoth) == kBoth;
   };
   size_t i = 0, k = 0;
   while (i < pairs.size() || k < previousPairs.size()) {
@@ -237,7 +280,7 @@ void PhysicsWorld::Impl::ExtractContacts() {
       if (pairs[i].trigger != previousPairs[k].trigger) {
         emit(previousPairs[k], PairPhase::Exit);
         emit(pairs[i], PairPhase::Enter);
-      } else if (pairs[i].trigger || pairs[i].awake) {
+      } else if ((pairs[i].trigger || pairs[i].awake) && wantsStay(pairs[i])) {
         // Resting contacts between sleeping bodies (or a sleeping body and a static one)
         // stay tracked but report nothing until something wakes them.
         emit(pairs[i], PairPhase::Stay);

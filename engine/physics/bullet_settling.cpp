@@ -1,6 +1,8 @@
 // How bodies come to rest: kinematic bodies that stand still sleep (Bullet wakes everything
 // touching an awake kinematic body on every step, so one idle dummy or pane beside the
-// furniture kept the whole room creeping), and small pieces fall asleep sooner once slow.
+// furniture kept the whole room creeping), small pieces fall asleep sooner once slow, and
+// what friction holds stays where it is (friction anchors on dynamic bodies, set where the
+// body is built).
 
 #include "engine/physics/bullet_world_impl.h"
 
@@ -14,7 +16,39 @@ constexpr float kSmallPieceRadius = 0.15f;
 // about half a second instead of Bullet's two.
 constexpr float kSmallPieceSleepHaste = 3.0f;
 
+// An anchored point is kept while the solver's friction on it stays inside the friction
+// cone. A trigger's points carry no impulse, so they would be kept as first found until
+// they drift out of range and the pair, for a step, has no point at all: an object moving
+// inside a trigger would leave and re-enter it over and over. Trigger pairs are collided
+// without anchors.
+void CollideKeepingTriggersUnanchored(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                      const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const int f0 = o0->getCollisionFlags(), f1 = o1->getCollisionFlags();
+  constexpr int kAnchor = btCollisionObject::CF_HAS_FRICTION_ANCHOR;
+  if (!((f0 | f1) & btCollisionObject::CF_NO_CONTACT_RESPONSE) || !((f0 | f1) & kAnchor)) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  o0->setCollisionFlags(f0 & ~kAnchor);
+  o1->setCollisionFlags(f1 & ~kAnchor);
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  o0->setCollisionFlags(f0);
+  o1->setCollisionFlags(f1);
+}
+
 }  // namespace
+
+void PhysicsWorld::Impl::CountTriggers(int change) {
+  const bool had = triggerObjects > 0;
+  triggerObjects += change;
+  // Without triggers every pair goes straight to Bullet's own collision call.
+  if (had != (triggerObjects > 0)) {
+    dispatcher->setNearCallback(triggerObjects > 0 ? CollideKeepingTriggersUnanchored
+                                                   : btCollisionDispatcher::defaultNearCallback);
+  }
+}
 
 void PhysicsWorld::Impl::WakeKinematic(BodySlot& b) {
   b.kinematicMoved = true;
@@ -37,7 +71,15 @@ void PhysicsWorld::Impl::SettleAfterStep(float dt) {
       b.kinematicMoved = false;
       continue;
     }
-    if (b.radius > kSmallPieceRadius || b.radius <= 0.0f || !rb.isActive()) continue;
+    if (!rb.isActive()) continue;
+    // The cap on spin holds after the step (the solve may have gone past it).
+    const btVector3 av = rb.getAngularVelocity();
+    const float len = av.length();
+    if (len > b.desc.maxAngularVelocity && len > 0.0f) {
+      rb.setAngularVelocity(av * (b.desc.maxAngularVelocity / len));
+    }
+    moved.push_back({static_cast<uint32_t>(i), b.generation});
+    if (b.radius > kSmallPieceRadius || b.radius <= 0.0f) continue;
     const float linear = rb.getLinearSleepingThreshold();
     const float angular = rb.getAngularSleepingThreshold();
     if (rb.getLinearVelocity().length2() < linear * linear &&

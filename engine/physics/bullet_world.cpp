@@ -102,6 +102,11 @@ void FreeSlot(std::vector<Slot>& slots, uint32_t& freeHead, uint32_t index) {
   freeHead = index;
 }
 
+uint8_t ReportBits(const ColliderSlot& c) {
+  if (!c.used || !c.report) return 0;
+  return c.stay ? kReportPairs | kReportStay : kReportPairs;
+}
+
 bool Finite(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -149,6 +154,9 @@ PhysicsWorld::Impl::Impl() {
   colliderReport.resize(1);
   pre.resize(1);
   raw.reserve(4096);
+  sortedRaw.reserve(4096);
+  rawKeys.reserve(4096);
+  rawKeysScratch.reserve(4096);
   pairs.reserve(2048);
   previousPairs.reserve(2048);
   events.reserve(4096);
@@ -234,7 +242,7 @@ void PhysicsWorld::Impl::SyncColliderHot(uint32_t index) {
   const ColliderSlot& c = colliders[index];
   colliderGeneration[index] = c.generation;
   colliderUser[index] = c.used ? c.user : nullptr;
-  colliderReport[index] = c.used && c.report ? 1 : 0;
+  colliderReport[index] = ReportBits(c);
 }
 
 void PhysicsWorld::Impl::MarkDirty(uint32_t bodyIndex) {
@@ -332,11 +340,42 @@ void PhysicsWorld::Impl::ApplyCcd(BodySlot& b) {
   b.rb->setCcdSweptSphereRadius(r * 0.8f);
 }
 
+btVector3 PhysicsWorld::Impl::LocalInertia(const BodySlot& b, float mass) const {
+  btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
+  if (!b.childColliders.empty()) {
+    const btCollisionShape* shape = b.rb->getCollisionShape();
+    // Concave shapes have no inertia of their own: use their box.
+    if (shape->isConcave()) {
+      btVector3 lo, hi;
+      shape->getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 e = hi - lo;
+      inertia = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
+                          e.x() * e.x() + e.y() * e.y()) *
+                (mass / 12.0f);
+    } else {
+      shape->calculateLocalInertia(mass, inertia);
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(inertia[axis] > 1e-9f)) inertia[axis] = 1e-9f;
+  }
+  return inertia;
+}
+
+void PhysicsWorld::Impl::ApplyMass(BodySlot& b) {
+  const float mass = std::max(b.desc.mass, 1e-7f);
+  b.rb->setMassProps(mass, LocalInertia(b, mass));
+  b.rb->updateInertiaTensor();
+  // Bullet keeps gravity as a force: it has to be worked out again for the new mass.
+  if (b.desc.useGravity) b.rb->setGravity(gravity);
+}
+
 void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   BodySlot& b = bodies[index];
-  Vec3 p;
-  Quat q;
-  ObjectPose(b, p, q);
+  // The pose is kept as Bullet holds it: a round trip through a quaternion would turn the
+  // body by a rounding each time it is rebuilt (a collider added, a new mass).
+  const btTransform before = b.rb->getWorldTransform();
+  const Vec3 centreBefore = b.centerOfMass;
   const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
   // A kinematic body at rest also sleeps; a switch to dynamic must not keep that sleep.
   const bool wasKinematic = b.rb->isKinematicObject();
@@ -406,37 +445,34 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   b.rb->setMotionState(nullptr);
   if (b.desc.isKinematic) {
     b.rb->setMassProps(0.0f, btVector3(0, 0, 0));
-    b.rb->setCollisionFlags((b.rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
+    b.rb->setCollisionFlags((b.rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                            ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
     if (!b.motion) b.motion = std::make_unique<btDefaultMotionState>();
   } else {
-    btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
-    if (!b.childColliders.empty()) {
-      const btCollisionShape* shape = b.rb->getCollisionShape();
-      // Concave shapes have no inertia of their own: use their box.
-      if (shape->isConcave()) {
-        btVector3 lo, hi;
-        shape->getAabb(btTransform::getIdentity(), lo, hi);
-        const btVector3 e = hi - lo;
-        inertia = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
-                            e.x() * e.x() + e.y() * e.y()) *
-                  (mass / 12.0f);
-      } else {
-        shape->calculateLocalInertia(mass, inertia);
-      }
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-      if (!(inertia[axis] > 1e-9f)) inertia[axis] = 1e-9f;
-    }
-    b.rb->setMassProps(mass, inertia);
-    b.rb->setCollisionFlags(b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.rb->setMassProps(mass, LocalInertia(b, mass));
+    // Friction anchors: a contact that friction holds keeps its place instead of being
+    // re-found a little further along each step, so stacked and leaning pieces stay put
+    // instead of creeping until they topple (a creeping pile never falls asleep). Not for
+    // balls: their contact point travels as they roll, and a kept one pushed a ball resting
+    // on a triangle mesh into rolling away. (Capsules keep them: a fallen dummy's limbs
+    // settle with them, and it gets up.)
+    const bool rolls = b.rb->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    int flags = b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    flags = rolls ? (flags & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR)
+                  : (flags | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+    b.rb->setCollisionFlags(flags);
     if (wasKinematic || b.rb->getActivationState() == DISABLE_DEACTIVATION) {
       b.rb->forceActivationState(ACTIVE_TAG);
       b.rb->setDeactivationTime(0.0f);
     }
     b.motion.reset();
   }
-  const btTransform t = ComTransform(b, p, q);
+  btTransform t = before;
+  if (!(b.centerOfMass == centreBefore)) {
+    // The object stays where it is while its centre of mass moves.
+    t.setOrigin(before.getOrigin() + before.getBasis() * ToBt(b.centerOfMass - centreBefore));
+  }
   b.rb->setWorldTransform(t);
   b.rb->setInterpolationWorldTransform(t);
   if (b.motion) {
@@ -481,7 +517,6 @@ void PhysicsWorld::Impl::AddStaticObject(uint32_t index) {
   }
   c.object->setCollisionShape(c.built.shape.get());
   c.object->setUserIndex(c.body == 0 ? kObjectStaticCollider : kObjectAttachedTrigger);
-  SetReports(c.object.get(), c.report);
   c.object->setUserIndex2(static_cast<int>(index));
   c.object->setUserIndex3(c.layer);
   int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
@@ -498,6 +533,7 @@ void PhysicsWorld::Impl::AddStaticObject(uint32_t index) {
     mask = kAllGroups;
   }
   c.object->setCollisionFlags(flags);
+  SetReports(c.object.get(), c.report);
   if (c.body != 0) {
     c.object->forceActivationState(DISABLE_DEACTIVATION);
     const BodySlot& b = bodies[c.body];
@@ -510,10 +546,14 @@ void PhysicsWorld::Impl::AddStaticObject(uint32_t index) {
   }
   world->addCollisionObject(c.object.get(), group, mask);
   c.inWorld = true;
+  if (c.trigger) CountTriggers(+1);
 }
 
 void PhysicsWorld::Impl::RemoveColliderObject(ColliderSlot& c) {
-  if (c.object && c.inWorld) world->removeCollisionObject(c.object.get());
+  if (c.object && c.inWorld) {
+    world->removeCollisionObject(c.object.get());
+    if (c.trigger) CountTriggers(-1);
+  }
   c.inWorld = false;
 }
 
@@ -692,6 +732,13 @@ void PhysicsWorld::SetMass(BodyHandle body, float mass) {
   BodySlot* b = _impl->Body(body);
   if (!b || !(mass > 0.0f) || !std::isfinite(mass)) return;
   b->desc.mass = mass;
+  if (!b->dirty && b->inWorld && !b->desc.isKinematic) {
+    // Only the mass properties change: the body stays in the world with its contacts and its
+    // place in Bullet's list (taken out and put back, it would move to the end of it, and
+    // the solver would take the bodies in another order).
+    _impl->ApplyMass(*b);
+    return;
+  }
   _impl->MarkDirty(body.index);
   _impl->Flush();  // forces added right after must see the new mass
 }
@@ -1148,9 +1195,16 @@ void PhysicsWorld::SetReportContacts(ColliderHandle collider, bool report) {
   ColliderSlot* c = _impl->Collider(collider);
   if (!c || c->report == report) return;
   c->report = report;
-  _impl->colliderReport[collider.index] = report ? 1 : 0;
+  _impl->colliderReport[collider.index] = ReportBits(*c);
   if (c->object) SetReports(c->object.get(), report);
   if (c->body != 0) _impl->RefreshBodyReports(_impl->bodies[c->body]);
+}
+
+void PhysicsWorld::SetReportStay(ColliderHandle collider, bool stay) {
+  ColliderSlot* c = _impl->Collider(collider);
+  if (!c) return;
+  c->stay = stay;
+  _impl->colliderReport[collider.index] = ReportBits(*c);
 }
 
 bool PhysicsWorld::IsTrigger(ColliderHandle collider) const {
@@ -1232,17 +1286,6 @@ void PhysicsWorld::Step(float dt) {
                     w.world->getNumConstraints() * 6 + 64);
   w.world->stepSimulation(dt, 0, dt);
 
-  for (size_t i = 1; i < w.bodies.size(); ++i) {
-    BodySlot& b = w.bodies[i];
-    if (!b.used || !b.inWorld || b.desc.isKinematic || !b.rb->isActive()) continue;
-    btRigidBody& rb = *b.rb;
-    const btVector3 av = rb.getAngularVelocity();
-    const float len = av.length();
-    if (len > b.desc.maxAngularVelocity && len > 0.0f) {
-      rb.setAngularVelocity(av * (b.desc.maxAngularVelocity / len));
-    }
-    w.moved.push_back({static_cast<uint32_t>(i), b.generation});
-  }
   w.SettleAfterStep(dt);
   w.CheckJointBreaks();
   w.ExtractContacts();

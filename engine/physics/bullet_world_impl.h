@@ -37,16 +37,20 @@ enum ObjectKind : int {
   kObjectAttachedTrigger = 3,  // a trigger collider that follows a body
 };
 
-/// Set in a collision object's user index when some collider of it wants pair events.
-constexpr int kReportBit = 1 << 8;
+/// Set in a collision object's flags (a bit Bullet does not use) when some collider of it
+/// wants pair events. The flags sit beside the activation state, which Bullet reads for
+/// every pair each step, so the walk over the manifolds after the step finds them in the
+/// cache; the user index would be one more miss per object.
+constexpr int kReportFlag = 1 << 14;
 inline int KindOf(const btCollisionObject* o) {
   return o->getUserIndex() & 0xff;
 }
 inline bool Reports(const btCollisionObject* o) {
-  return (o->getUserIndex() & kReportBit) != 0;
+  return (o->getCollisionFlags() & kReportFlag) != 0;
 }
 inline void SetReports(btCollisionObject* o, bool report) {
-  o->setUserIndex(report ? (o->getUserIndex() | kReportBit) : (o->getUserIndex() & ~kReportBit));
+  const int flags = o->getCollisionFlags();
+  o->setCollisionFlags(report ? (flags | kReportFlag) : (flags & ~kReportFlag));
 }
 
 /// A built shape plus the storage it points into.
@@ -87,6 +91,7 @@ struct ColliderSlot {
   int childIndex = -1;  // in the body's compound, for solid attached colliders
   bool inWorld = false;
   bool report = true;  // pair events wanted
+  bool stay = true;    // Stay events wanted
 };
 
 struct BodySlot {
@@ -129,8 +134,13 @@ struct PairRecord {
   BodyHandle bodyA, bodyB;
   bool trigger = false;
   bool awake = false;
+  uint32_t firstRaw = 0, rawCount = 0;  // its manifolds in `raw` (this step's pairs only)
   uint32_t firstContact = 0, contactCount = 0;
 };
+
+/// Bits of PhysicsWorld::Impl::colliderReport.
+constexpr uint8_t kReportPairs = 1;  // pair events wanted (SetReportContacts)
+constexpr uint8_t kReportStay = 2;   // and Stay events too (SetReportStay)
 
 /// One touching manifold of the last step, keyed by its collider pair (slot indices).
 struct ManifoldRef {
@@ -204,7 +214,7 @@ struct PhysicsWorld::Impl {
   // Compact copies of what the per-step passes read, by slot.
   std::vector<uint32_t> bodyGeneration, colliderGeneration;
   std::vector<void*> bodyUser, colliderUser;
-  std::vector<uint8_t> colliderReport;
+  std::vector<uint8_t> colliderReport;  // kReportPairs | kReportStay
   std::vector<PreStep> pre;
   std::vector<JointSlot> joints;
   uint32_t freeBody = 0, freeCollider = 0, freeJoint = 0;
@@ -213,7 +223,12 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> attachedTriggers;        // collider slots that follow a body
   std::vector<uint32_t> destroyedBodyColliders;  // DestroyBody's list, kept for reuse
 
-  std::vector<ManifoldRef> raw;
+  std::vector<ManifoldRef> raw, sortedRaw;
+  struct RawKey {
+    uint64_t key;
+    uint32_t order;
+  };
+  std::vector<RawKey> rawKeys, rawKeysScratch;
   std::vector<PairRecord> pairs, previousPairs;
   std::vector<PairEvent> events;
   std::vector<ContactData> contacts;
@@ -260,11 +275,20 @@ struct PhysicsWorld::Impl {
   void MarkDirty(uint32_t bodyIndex);
   void RefreshBodyReports(BodySlot& b);
   void Flush();
+  btVector3 LocalInertia(const BodySlot& b, float mass) const;
+  /// A new mass on a dynamic body in the world, without taking it out.
+  void ApplyMass(BodySlot& b);
   void ApplyDamping(BodySlot& b);
   void ApplyFactors(BodySlot& b);
   void ApplyCcd(BodySlot& b);
   // ---- Settling (bullet_settling.cpp) ----
+  /// Keeps count of the trigger objects in the world: while there are any, trigger pairs
+  /// collide without friction anchors.
+  void CountTriggers(int change);
+  int triggerObjects = 0;
   void WakeKinematic(BodySlot& b);
+  /// One pass over the bodies after a step: caps spin, lists the moved bodies, rests still
+  /// kinematic bodies and hurries slow small pieces to sleep.
   void SettleAfterStep(float dt);
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
   void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;

@@ -63,6 +63,7 @@ class Collider : public Component {
   Quat _appliedRotation;
   Vec3 _appliedScale{1, 1, 1};
   bool _appliedReport = true;
+  bool _appliedStay = true;
   int32_t _slot = -1;
   bool _leaving = false;  // its tree is being taken out of the world in one go
 };

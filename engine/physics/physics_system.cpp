@@ -55,6 +55,7 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
   _colliders.reserve(1024);
   _joints.reserve(128);
   _writeOrder.reserve(1024);
+  _movedByCode.reserve(64);
   _contactScratch.reserve(256);
   _childScratch.reserve(64);
   _overlapScratch.reserve(256);
@@ -199,6 +200,10 @@ void PhysicsSystem::Remove(RigidBody& rb) {
   _world->DestroyBody(handle);  // its colliders stay, as static ones
   _ridersDirty = true;
   rb._handle = {};
+  if (rb._listedMoved) {
+    std::erase(_movedByCode, &rb);
+    rb._listedMoved = false;
+  }
   SwapRemove(_bodies, rb);
   for (Collider* c : _colliders) {
     if (c->_body != &rb) continue;
@@ -325,11 +330,18 @@ void PhysicsSystem::PushToWorld() {
   // which the body pass below reads and clears.
   for (Collider* c : _colliders) {
     SyncCollider(*c, false);
-    // Pairs between colliders nobody listens to are not even copied out of Bullet.
-    const bool report = HasListeners(*c);
+    // Pairs between colliders nobody listens to are not even copied out of Bullet, and
+    // lasting contacts nobody follows report only their start and end.
+    const uint32_t hooks = ListenerHooks(*c);
+    const bool report = (hooks & (kHookCollision | kHookTrigger)) != 0;
+    const bool stay = (hooks & (kHookCollisionStay | kHookTriggerStay)) != 0;
     if (report != c->_appliedReport) {
       _world->SetReportContacts(c->_handle, report);
       c->_appliedReport = report;
+    }
+    if (stay != c->_appliedStay) {
+      _world->SetReportStay(c->_handle, stay);
+      c->_appliedStay = stay;
     }
     Transform& t = c->GetTransform();
     if (!c->_body || &c->_body->GetTransform() != &t) t.hasChanged = false;
@@ -337,6 +349,11 @@ void PhysicsSystem::PushToWorld() {
   for (RigidBody* rb : _bodies) {
     rb->Sync();
     Transform& t = rb->GetTransform();
+    if (rb->_movedThisStep && !rb->_listedMoved) {
+      // Written back after the step (kinematic ones) without a walk over every body.
+      _movedByCode.push_back(rb);
+      rb->_listedMoved = true;
+    }
     if (rb->_movedThisStep && rb->isKinematic) {
       _world->MoveKinematic(rb->_handle, rb->_target, rb->_targetRotation);
     } else if (t.hasChanged) {
@@ -474,35 +491,38 @@ void PhysicsSystem::OnPhysicsStep(float dt) {
 }
 
 void PhysicsSystem::WriteBack() {
-  _writeOrder.clear();
-  int lowest = 1 << 30, highest = -1;
-  auto add = [&](RigidBody& rb) {
-    const int depth = Depth(rb.GetTransform());
-    lowest = std::min(lowest, depth);
-    highest = std::max(highest, depth);
-    _writeOrder.emplace_back(depth, rb._slot);
-  };
-  for (const physics::BodyHandle h : _world->MovedBodies()) {
-    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(h))) add(*rb);
-  }
-  for (RigidBody* rb : _bodies) {
-    if (rb->_movedThisStep) {
-      rb->_movedThisStep = false;
-      if (rb->isKinematic) add(*rb);
-    }
-  }
-  // Parents first, so that a child body's world pose is set against its parent's new one
-  // (bodies at one depth cannot be each other's parents: their order does not matter).
-  if (lowest != highest) std::sort(_writeOrder.begin(), _writeOrder.end());
-  for (const auto& [depth, slot] : _writeOrder) {
-    RigidBody& rb = *_bodies[static_cast<size_t>(slot)];
+  auto write = [this](RigidBody& rb) {
     Vec3 p;
     Quat q;
     _world->GetPose(rb._handle, p, q);
     Transform& t = rb.GetTransform();
     t.SetPositionAndRotation(p, q);
     t.hasChanged = false;
+  };
+  // Bodies at the top of their trees go at once; a body under another object waits, so
+  // that it is set against its parents' new poses (parents first; bodies at one depth
+  // cannot be each other's parents).
+  _writeOrder.clear();
+  auto visit = [&](RigidBody& rb) {
+    const Transform& t = rb.GetTransform();
+    if (!t.GetParent()) {
+      write(rb);
+    } else {
+      _writeOrder.emplace_back(Depth(t), rb._slot);
+    }
+  };
+  for (const physics::BodyHandle h : _world->MovedBodies()) {
+    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(h))) visit(*rb);
   }
+  for (RigidBody* rb : _movedByCode) {
+    rb->_listedMoved = false;
+    rb->_movedThisStep = false;
+    if (rb->isKinematic) visit(*rb);
+  }
+  _movedByCode.clear();
+  if (_writeOrder.size() > 1) std::sort(_writeOrder.begin(), _writeOrder.end());
+  for (const auto& [depth, slot] : _writeOrder)
+    write(*_bodies[static_cast<size_t>(slot)]);
   // Colliders riding on bodies moved with them; nothing to tell the world.
   if (_ridersDirty) {
     _riders.clear();
@@ -538,7 +558,7 @@ void PhysicsSystem::DispatchPairs() {
     auto* a = static_cast<Collider*>(_world->UserOf(e.a));
     auto* b = static_cast<Collider*>(_world->UserOf(e.b));
     if (!a || !b) continue;
-    // A side that asked for no reports has no listeners (HasListeners before the step).
+    // A side that asked for no reports has no listeners (ListenerHooks before the step).
     if (e.reportA) Deliver(*a, *b, e, true);
     if (e.reportB) Deliver(*b, *a, e, false);
   }
@@ -566,20 +586,23 @@ void ForEachListener(Collider& self, RigidBody* body, uint32_t hook, F&& call) {
 
 }  // namespace
 
-bool PhysicsSystem::HasListeners(const Collider& c) {
-  bool any = false;
+uint32_t PhysicsSystem::ListenerHooks(const Collider& c) {
+  uint32_t hooks = 0;
   ForEachListener(const_cast<Collider&>(c), c._body, kHookCollision | kHookTrigger,
-                  [&](Component&) { any = true; });
-  return any;
+                  [&](Component& listener) { hooks |= listener.GetType().hooks; });
+  return hooks;
 }
 
 void PhysicsSystem::Deliver(Collider& self, Collider& otherSide, const physics::PairEvent& e,
                             bool sideA) {
   Collider* other = &otherSide;
-  // _appliedReport is this step's HasListeners(self), worked out before the step.
+  // _appliedReport and _appliedStay are this step's listeners of self, worked out before the
+  // step.
   if (!self._appliedReport) return;
+  const bool stay = e.phase == physics::PairPhase::Stay;
+  if (stay && !self._appliedStay) return;
   if (e.trigger) {
-    ForEachListener(self, self._body, kHookTrigger, [&](Component& c) {
+    ForEachListener(self, self._body, stay ? kHookTriggerStay : kHookTrigger, [&](Component& c) {
       switch (e.phase) {
         case physics::PairPhase::Enter:
           c.OnTriggerEnter(*other);
@@ -617,7 +640,7 @@ void PhysicsSystem::Deliver(Collider& self, Collider& otherSide, const physics::
   collision.relativeVelocity = sideA ? -e.relativeVelocity : e.relativeVelocity;
   collision.impulse = impulse;
   collision.contacts = _contactScratch;
-  ForEachListener(self, self._body, kHookCollision, [&](Component& c) {
+  ForEachListener(self, self._body, stay ? kHookCollisionStay : kHookCollision, [&](Component& c) {
     switch (e.phase) {
       case physics::PairPhase::Enter:
         c.OnCollisionEnter(collision);

@@ -95,9 +95,10 @@ class PhysicsSystem final : public EngineSystem {
   void DispatchJointBreaks();
   void DispatchPairs();
   void Deliver(Collider& self, Collider& other, const physics::PairEvent& e, bool sideA);
-  /// Whether any component that may take physics callbacks sits on the collider's object
-  /// or its body's object (everything but the transform, the collider and the body).
-  static bool HasListeners(const Collider& collider);
+  /// The hooks (type_info.h) of the components that take physics callbacks on the
+  /// collider's object or its body's object (all but the transform, the collider and the
+  /// body); 0 when there are none.
+  static uint32_t ListenerHooks(const Collider& collider);
 
   Engine& _engine;
   std::unique_ptr<physics::PhysicsWorld> _world;
@@ -113,7 +114,8 @@ class PhysicsSystem final : public EngineSystem {
   bool _ridersDirty = true;
 
   // Reused every step.
-  std::vector<std::pair<int, int32_t>> _writeOrder;  // (depth, body slot)
+  std::vector<std::pair<int, int32_t>> _writeOrder;  // (depth, body slot), nested bodies
+  std::vector<RigidBody*> _movedByCode;  // moved by MovePosition / MoveRotation this step
   std::vector<ContactPoint> _contactScratch;
   std::vector<Collider*> _childScratch;
   std::vector<physics::ColliderHandle> _overlapScratch;

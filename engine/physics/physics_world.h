@@ -267,6 +267,10 @@ class PhysicsWorld {
   /// Whether contacts and pair events are wanted for this collider (default true). A pair
   /// is reported when either collider wants it; pairs nobody listens to cost nothing.
   void SetReportContacts(ColliderHandle collider, bool report);
+  /// Whether Stay events are wanted for this collider's pairs (default true). A pair that
+  /// lasts reports Stay when a side that asked for reports wants them; otherwise it reports
+  /// nothing between its Enter and its Exit, and its points are not copied.
+  void SetReportStay(ColliderHandle collider, bool stay);
 
   // ---- Joints ----
 

@@ -131,6 +131,7 @@ class RigidBody : public Component {
   mutable physics::BodyDesc _applied;
   mutable int _appliedLayer = 0;
   bool _movedThisStep = false;  // MovePosition / MoveRotation on a kinematic body
+  bool _listedMoved = false;    // in the system's list of bodies moved by code
   Vec3 _target;
   Quat _targetRotation;
   int32_t _slot = -1;  // in the system's body list

@@ -161,6 +161,32 @@ TEST_F(PhysicsScene, CollisionBeginCarriesImpactSpeedContactsAndBothColliders) {
   EXPECT_EQ(boxLog->Count("enter"), 1);
 }
 
+/// Hears only where contacts start and end (most of the game's listeners: sounds, damage).
+class StartsAndEnds : public Component {
+  BRAKKON_COMPONENT(StartsAndEnds)
+
+ public:
+  int enters = 0, exits = 0;
+  void OnCollisionEnter(const Collision&) override { ++enters; }
+  void OnCollisionExit(const Collision&) override { ++exits; }
+};
+
+// The world copies lasting contacts only for listeners that follow them: a box whose only
+// listener hears starts and ends still hears both, and a floor that follows stays gets them.
+TEST_F(PhysicsScene, StaysGoOnlyToListenersThatFollowThem) {
+  SceneObject* floor = MakeFloor();
+  auto* floorLog = floor->AddComponent<Recorder>();
+  SceneObject* box = MakeBox("Box", {0, 1, 0});
+  auto* boxEnds = box->AddComponent<StartsAndEnds>();
+  Frames(40);
+  EXPECT_EQ(boxEnds->enters, 1);
+  EXPECT_GT(floorLog->Count("stay"), 20);
+  box->GetComponent<RigidBody>()->SetVelocity({0, 20, 0});
+  Frames(5);
+  EXPECT_EQ(boxEnds->exits, 1);
+  EXPECT_EQ(floorLog->Count("exit"), 1);
+}
+
 // Continuous detection stops a fast body at the wall with a predicted contact the step
 // before it touches; the impact must still report the full approach speed.
 class FastImpactTest

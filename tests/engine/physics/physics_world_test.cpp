@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/testing/allocation_counter.h"
@@ -135,6 +136,61 @@ TEST_F(WorldFixture, ExitIsReportedOnceWhenBodiesSeparate) {
   EXPECT_EQ(exits, 1);
 }
 
+// Lasting contacts report Stay only for a side that follows them; the start (with its
+// points) and the end come either way.
+TEST(PairReports, StayComesOnlyWhenASideFollowsTheContact) {
+  struct Case {
+    bool boxStay, floorStay, floorReports;
+    bool stays;
+  };
+  const Case cases[] = {
+      {true, true, true, true},    {false, true, true, true}, {true, false, false, true},
+      {false, true, false, false},  // the floor follows stays but asked for no reports
+      {false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld world;
+    ColliderDesc f;
+    f.shape.kind = ShapeKind::Box;
+    f.shape.size = {20, 1, 20};
+    f.position = {0, -0.5f, 0};
+    const ColliderHandle floor = world.CreateCollider(f);
+    BodyDesc b;
+    b.position = {0, 0.6f, 0};
+    const BodyHandle body = world.CreateBody(b);
+    ColliderDesc bc;
+    bc.shape.kind = ShapeKind::Box;
+    bc.shape.size = {1, 1, 1};
+    bc.body = body;
+    const ColliderHandle box = world.CreateCollider(bc);
+    world.SetReportStay(box, c.boxStay);
+    world.SetReportStay(floor, c.floorStay);
+    world.SetReportContacts(floor, c.floorReports);
+    int enters = 0, stays = 0, exits = 0;
+    for (int i = 0; i < 40; ++i) {
+      if (i == 30) world.SetVelocity(body, {0, 20, 0});
+      world.Step(kDt);
+      for (const PairEvent& e : world.PairEvents()) {
+        if (e.phase == PairPhase::Enter) {
+          ++enters;
+          EXPECT_GT(e.contactCount, 0u);
+        }
+        stays += e.phase == PairPhase::Stay;
+        exits += e.phase == PairPhase::Exit;
+      }
+    }
+    const std::string what = std::string("box ") + (c.boxStay ? "stay" : "-") + ", floor " +
+                             (c.floorStay ? "stay" : "-") + (c.floorReports ? " reports" : "");
+    EXPECT_EQ(enters, 1) << what;
+    EXPECT_EQ(exits, 1) << what;
+    if (c.stays) {
+      EXPECT_GT(stays, 20) << what;
+    } else {
+      EXPECT_EQ(stays, 0) << what;
+    }
+  }
+}
+
 TEST_F(WorldFixture, CompoundChildCollidersAreReportedSeparately) {
   // One body, two boxes side by side; only the lower one touches the floor.
   BodyDesc b;
@@ -188,6 +244,43 @@ TEST_F(WorldFixture, TriggerReportsEnterStayExitOnce) {
   EXPECT_LE(stay, 18);
   // A trigger never pushes.
   EXPECT_NEAR(world.Velocity(body).y, -5.0f, 1e-3f);
+}
+
+// A room's boundary zone: limbs knocked about inside it stay inside it.
+// (Kept contact points of a pair would drift out of range while the body tumbles, and for a
+// step the pair would have none: a leave and an entry again, and the room's boundary stops a
+// body that leaves it.)
+TEST_F(WorldFixture, BodiesKnockedAboutInsideALargeTriggerNeverLeaveIt) {
+  const ColliderHandle zone = AddStaticBox({0, 2, 0}, {11, 5, 11}, 0, true);
+  std::vector<BodyHandle> bodies;
+  for (int i = 0; i < 6; ++i) {
+    BodyDesc b;
+    b.position = {-2.0f + static_cast<float>(i) * 0.8f, 1.0f, 0.5f * static_cast<float>(i)};
+    const BodyHandle body = world.CreateBody(b);
+    ColliderDesc c;
+    c.body = body;
+    c.shape.kind = ShapeKind::Capsule;  // a limb
+    c.shape.radius = 0.1f;
+    c.shape.height = 0.5f;
+    world.CreateCollider(c);
+    bodies.push_back(body);
+  }
+  int enters = 0, exits = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 50 == 5) {
+      for (size_t k = 0; k < bodies.size(); ++k) {
+        world.SetVelocity(bodies[k], {k % 2 ? 1.0f : -1.0f, 0.5f, 0.3f});
+        world.SetAngularVelocity(bodies[k], {3, 1, 2});
+      }
+    }
+    world.Step(kDt);
+    for (const PairEvent& e : EventsOf(zone)) {
+      enters += e.phase == PairPhase::Enter;
+      exits += e.phase == PairPhase::Exit;
+    }
+  }
+  EXPECT_EQ(enters, static_cast<int>(bodies.size()));
+  EXPECT_EQ(exits, 0);
 }
 
 TEST_F(WorldFixture, TriggerOnABodyFollowsItAndIgnoresItsOwnBody) {

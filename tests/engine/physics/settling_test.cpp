@@ -1,6 +1,6 @@
 // How bodies come to rest: kinematic bodies that stand still do not keep what touches them
-// awake, moving them still pushes, a resting kinematic body made dynamic falls, and small
-// pieces fall asleep sooner than large ones.
+// awake, moving them still pushes, a resting kinematic body made dynamic falls, small
+// pieces fall asleep sooner than large ones, and what friction holds stays put.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +113,50 @@ TEST(Settling, SmallPiecesSleepSoonerThanLargeOnes) {
     EXPECT_GT(asleep, 0.0f) << c.what;
     EXPECT_LE(asleep, c.atMost) << c.what;
     EXPECT_GE(asleep, c.atLeast) << c.what;
+  }
+}
+
+// Friction holds a piece on a slope less steep than its friction angle (0.6 for the body and
+// 0.5 for the static slope make 0.3: about 16.7°), and holds it in place: with contacts found
+// afresh each step a tall piece crept down a few millimetres a second, which is how leaning
+// pieces of a settled pile toppled one after another and kept the whole pile awake.
+TEST(Settling, WhatFrictionHoldsDoesNotCreep) {
+  struct Case {
+    const char* what;
+    float slopeDegrees;
+    Vec3 size;
+  };
+  const Case cases[] = {
+      {"a post on a gentle slope", 12.0f, {0.3f, 1.0f, 0.3f}},
+      {"a post on a steeper slope", 14.0f, {0.3f, 1.0f, 0.3f}},
+      {"a crate", 14.0f, {0.6f, 0.6f, 0.6f}},
+      {"a plank", 14.0f, {1.2f, 0.1f, 0.4f}},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld world;
+    const Quat tilt = Quat::Euler(0, 0, c.slopeDegrees);
+    ColliderDesc slope;
+    slope.shape.kind = ShapeKind::Box;
+    slope.shape.size = {10, 1, 10};
+    slope.rotation = tilt;
+    world.CreateCollider(slope);
+    BodyDesc b;
+    b.rotation = tilt;
+    b.position = tilt * Vec3{0, 0.5f + c.size.y * 0.5f, 0};
+    const BodyHandle box = world.CreateBody(b);
+    ColliderDesc collider;
+    collider.shape.kind = ShapeKind::Box;
+    collider.shape.size = c.size;
+    collider.body = box;
+    world.CreateCollider(collider);
+    StepFor(world, 30);  // settled onto the slope
+    const Vec3 start = Position(world, box);
+    for (int i = 0; i < 240; ++i) {
+      world.WakeUp(box);  // awake all along, as in a pile that something else keeps awake
+      world.Step(kDt);
+    }
+    EXPECT_LT((Position(world, box) - start).Length(), 2e-4f) << c.what;
+    EXPECT_GT(SecondsUntilAsleep(world, box, 4.0f), 0.0f) << c.what;
   }
 }
 
