@@ -54,6 +54,7 @@ void Breakable::Start() {
     instance->SetActive(false);
     _shatterParticlesInstances.emplace_back(instance);
   }
+  BookPreparation();
 }
 
 bool Breakable::CheckForce(float force) {

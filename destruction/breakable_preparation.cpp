@@ -1,0 +1,110 @@
+// Breakable: making room ahead for the break (see breakable.h). The room made is for every
+// intact prepared breakable at once, so that a chain of breaks in one frame is covered too.
+
+#include <algorithm>
+#include <vector>
+
+#include "destruction/breakable.h"
+#include "destruction/preparation_schedule.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shader.h"
+
+namespace Brakkon {
+
+namespace {
+
+PreparationSchedule& Schedule() {
+  static PreparationSchedule schedule(Breakable::kPreparationUnitsPerFrame);
+  return schedule;
+}
+
+/// The intact breakables prepared so far. Entries of broken, switched-off (a retired room)
+/// or destroyed breakables are dropped whenever the list is read.
+std::vector<engine::Ref<Breakable>>& Prepared() {
+  static std::vector<engine::Ref<Breakable>> prepared;
+  return prepared;
+}
+
+template <class T>
+int CountInTree(const engine::SceneObject& root) {
+  std::vector<T*> found;
+  root.GetComponentsInChildren(found, true);
+  return static_cast<int>(found.size());
+}
+
+}  // namespace
+
+int Breakable::PreparationUnits() const {
+  return 1 + static_cast<int>(_rb.size() + _shatterParticlesInstances.size());
+}
+
+engine::Routine Breakable::_PrepareInFrame(uint64_t frame) {
+  while (GetEngine().GetClock().FrameCount() < frame)
+    co_await engine::NextFrame();
+  PrepareBreak();
+}
+
+void Breakable::PrepareBreak() {
+  if (_prepared || broken) return;
+  _prepared = true;
+
+  // The effects: their particle buffers at full size.
+  for (const engine::Ref<engine::SceneObject>& ref : _shatterParticlesInstances) {
+    engine::SceneObject* instance = ref.Get();
+    if (!instance) continue;
+    std::vector<engine::ParticleSystem*> systems;
+    instance->GetComponentsInChildren(systems, true);
+    for (engine::ParticleSystem* system : systems)
+      system->ReserveParticles();
+  }
+  // The glow: its own material copy now, and the property's id.
+  if (engine::SceneObject* glow = powerConnect.Get()) {
+    if (auto* renderer = glow->GetComponent<engine::Renderer>()) renderer->GetMaterial();
+    (void)engine::shader_ids::EmissionIntensity();
+  }
+
+  engine::SceneObject* brokenVersion = _brokenVersion.Get();
+  if (!brokenVersion) return;
+  _preparedColliders = CountInTree<engine::Collider>(*brokenVersion);
+  _preparedRenderers = CountInTree<engine::Renderer>(*brokenVersion);
+  const int ownColliders = CountInTree<engine::Collider>(GetSceneObject()) - _preparedColliders;
+
+  // Room for all prepared intact breakables of this engine breaking together.
+  std::vector<engine::Ref<Breakable>>& prepared = Prepared();
+  std::erase_if(prepared, [](const engine::Ref<Breakable>& ref) {
+    const Breakable* b = ref.Get();
+    return !b || b->broken || !b->IsActiveAndEnabled();
+  });
+  prepared.emplace_back(this);
+  size_t bodies = 0, colliders = 0, renderers = 0, most = static_cast<size_t>(ownColliders);
+  engine::Transform* parent = GetTransform().GetParent();
+  size_t besideParent = 0;
+  for (const engine::Ref<Breakable>& ref : prepared) {
+    const Breakable* b = ref.Get();
+    if (&b->GetEngine() != &GetEngine()) continue;
+    bodies += b->_rb.size();
+    colliders += static_cast<size_t>(b->_preparedColliders);
+    renderers += static_cast<size_t>(b->_preparedRenderers);
+    most = std::max(most, static_cast<size_t>(b->_preparedColliders));
+    if (b->GetTransform().GetParent() == parent) ++besideParent;
+  }
+  engine::PhysicsSystem::Of(GetEngine()).Reserve(bodies, colliders, most);
+  engine::Renderer::ReserveEnabled(renderers);
+  // A broken version kept inside its object joins the object's parent when it appears.
+  if (parent && brokenVersion->GetTransform().IsChildOf(GetTransform()))
+    parent->ReserveChildren(parent->Children().size() + besideParent);
+}
+
+void Breakable::BookPreparation() {
+  const uint64_t now = GetEngine().GetClock().FrameCount();
+  StartRoutine(_PrepareInFrame(Schedule().Book(now, PreparationUnits())));
+}
+
+}  // namespace Brakkon

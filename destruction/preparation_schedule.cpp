@@ -1,0 +1,23 @@
+#include "destruction/preparation_schedule.h"
+
+namespace Brakkon {
+
+uint64_t PreparationSchedule::Book(uint64_t now, int units) {
+  if (units < 1) units = 1;
+  if (_frame <= now) {
+    _frame = now + 1;
+    _used = 0;
+  } else if (_used > 0 && _used + units > _budget) {
+    ++_frame;
+    _used = 0;
+  }
+  _used += units;
+  return _frame;
+}
+
+void PreparationSchedule::Clear() {
+  _frame = 0;
+  _used = 0;
+}
+
+}  // namespace Brakkon
