@@ -141,6 +141,7 @@ class Breakable : public engine::Component {
 
  private:
   void ShowBrokenVersion();
+  void SwitchOffIntact();
   void PlayShatterEffects();
   void PlayBreakSound();
   void PowerDown();

@@ -42,6 +42,11 @@ void PhysicsWorld::Reserve(size_t bodyCount, size_t colliderCount, size_t collid
   }
   // A body leaving the world lists its colliders here first.
   w.destroyedBodyColliders.reserve(std::max(w.destroyedBodyColliders.capacity(), collidersEach));
+  // A broken object's tree leaves the world in one bulk removal.
+  w.leavingBodies.reserve(std::max(w.leavingBodies.capacity(), collidersEach));
+  w.bulkProxies.reserve(std::max(w.bulkProxies.capacity(), collidersEach));
+  w.forgotten.reserve(std::max(w.forgotten.capacity(), collidersEach));
+  w.bulkKept.reserve(std::max(w.bulkKept.capacity(), collidersEach));
   w.dirtyBodies.reserve(w.dirtyBodies.size() + bodyCount);
   w.attachedTriggers.reserve(w.attachedTriggers.size() + colliderCount);
 }

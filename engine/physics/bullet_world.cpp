@@ -356,6 +356,11 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
 
   std::unique_ptr<btCompoundShape> old = std::move(b.compound);
   b.childColliders.clear();
+  // One collider at the centre of mass (the usual case): the body carries the shape itself,
+  // which spares Bullet the compound's per-child work. The compound is made only once a
+  // second child (or an offset one) needs it, not made and dropped.
+  btCollisionShape* single = nullptr;
+  btTransform firstChild = btTransform::getIdentity();
   for (uint32_t ci : b.colliders) {
     ColliderSlot& c = colliders[ci];
     c.childIndex = -1;
@@ -365,22 +370,24 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
     if (wantConcave != c.built.concave && c.shapeDesc.kind == ShapeKind::TriangleMesh) {
       c.built = BuildShape(c.shapeDesc, c.scale, wantConcave);
     }
-    if (!b.compound) b.compound = std::make_unique<btCompoundShape>(true);
     btTransform child = ShapePose(c);
     child.setOrigin(child.getOrigin() - ToBt(b.centerOfMass));
     c.childIndex = static_cast<int>(b.childColliders.size());
-    b.compound->addChildShape(child, c.built.shape.get());
     b.childColliders.push_back(ci);
-  }
-  btCollisionShape* single = nullptr;
-  if (b.childColliders.size() == 1) {
-    // One collider at the centre of mass (the usual case): the body carries the shape
-    // itself, which spares Bullet the compound's per-child work.
-    const btTransform& child = b.compound->getChildTransform(0);
-    const btQuaternion r = child.getRotation();
-    if (child.getOrigin().length2() < 1e-12f && std::fabs(r.w()) > 1.0f - 1e-7f) {
-      single = b.compound->getChildShape(0);
+    if (b.childColliders.size() == 1) {
+      const btQuaternion r = child.getRotation();
+      if (child.getOrigin().length2() < 1e-12f && std::fabs(r.w()) > 1.0f - 1e-7f) {
+        single = c.built.shape.get();
+        firstChild = child;
+        continue;
+      }
     }
+    if (!b.compound) {
+      b.compound = std::make_unique<btCompoundShape>(true);
+      if (single) b.compound->addChildShape(firstChild, single);
+      single = nullptr;
+    }
+    b.compound->addChildShape(child, c.built.shape.get());
   }
   if (single) {
     b.compound.reset();

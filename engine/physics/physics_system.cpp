@@ -246,6 +246,8 @@ void PhysicsSystem::Reserve(size_t bodies, size_t colliders, size_t collidersEac
   _colliders.reserve(_colliders.size() + colliders);
   _pending.reserve(_pending.size() + colliders);
   _childScratch.reserve(collidersEach);
+  _leavingBodyHandles.reserve(collidersEach);
+  _leavingColliderHandles.reserve(collidersEach);
 }
 
 void PhysicsSystem::Add(Collider& c) {
