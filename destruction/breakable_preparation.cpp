@@ -2,6 +2,7 @@
 // intact prepared breakable at once, so that a chain of breaks in one frame is covered too.
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "destruction/breakable.h"
@@ -20,17 +21,18 @@ namespace Brakkon {
 
 namespace {
 
-PreparationSchedule& Schedule() {
-  static PreparationSchedule schedule(Breakable::kPreparationUnitsPerFrame);
-  return schedule;
-}
-
-/// The intact breakables prepared so far. Entries of broken, switched-off (a retired room)
-/// or destroyed breakables are dropped whenever the list is read.
-std::vector<engine::Ref<Breakable>>& Prepared() {
-  static std::vector<engine::Ref<Breakable>> prepared;
-  return prepared;
-}
+/// One game world's preparations: the booked frames and the intact breakables prepared so
+/// far (entries of broken, switched-off or destroyed ones are dropped whenever it is read,
+/// so a retired room's leave with it).
+class BreakPreparation final : public engine::EngineSystem {
+ public:
+  static BreakPreparation& Of(engine::Engine& engine) {
+    if (auto* own = engine.GetSystem<BreakPreparation>()) return *own;
+    return *engine.AddSystem(std::make_unique<BreakPreparation>());
+  }
+  PreparationSchedule schedule{Breakable::kPreparationUnitsPerFrame};
+  std::vector<engine::Ref<Breakable>> prepared;
+};
 
 template <class T>
 int CountInTree(const engine::SceneObject& root) {
@@ -77,7 +79,7 @@ void Breakable::PrepareBreak() {
   const int ownColliders = CountInTree<engine::Collider>(GetSceneObject()) - _preparedColliders;
 
   // Room for all prepared intact breakables of this engine breaking together.
-  std::vector<engine::Ref<Breakable>>& prepared = Prepared();
+  std::vector<engine::Ref<Breakable>>& prepared = BreakPreparation::Of(GetEngine()).prepared;
   std::erase_if(prepared, [](const engine::Ref<Breakable>& ref) {
     const Breakable* b = ref.Get();
     return !b || b->broken || !b->IsActiveAndEnabled();
@@ -88,7 +90,6 @@ void Breakable::PrepareBreak() {
   size_t besideParent = 0;
   for (const engine::Ref<Breakable>& ref : prepared) {
     const Breakable* b = ref.Get();
-    if (&b->GetEngine() != &GetEngine()) continue;
     bodies += b->_rb.size();
     colliders += static_cast<size_t>(b->_preparedColliders);
     renderers += static_cast<size_t>(b->_preparedRenderers);
@@ -104,7 +105,8 @@ void Breakable::PrepareBreak() {
 
 void Breakable::BookPreparation() {
   const uint64_t now = GetEngine().GetClock().FrameCount();
-  StartRoutine(_PrepareInFrame(Schedule().Book(now, PreparationUnits())));
+  PreparationSchedule& schedule = BreakPreparation::Of(GetEngine()).schedule;
+  StartRoutine(_PrepareInFrame(schedule.Book(now, PreparationUnits())));
 }
 
 }  // namespace Brakkon

@@ -4,6 +4,9 @@ namespace Brakkon {
 
 uint64_t PreparationSchedule::Book(uint64_t now, int units) {
   if (units < 1) units = 1;
+  // A clock that went back (a new game world) makes the old bookings meaningless.
+  if (now < _lastNow) Clear();
+  _lastNow = now;
   if (_frame <= now) {
     _frame = now + 1;
     _used = 0;
@@ -18,6 +21,7 @@ uint64_t PreparationSchedule::Book(uint64_t now, int units) {
 void PreparationSchedule::Clear() {
   _frame = 0;
   _used = 0;
+  _lastNow = 0;
 }
 
 }  // namespace Brakkon

@@ -14,7 +14,8 @@ class PreparationSchedule {
   explicit PreparationSchedule(int unitsPerFrame)
       : _budget(unitsPerFrame > 0 ? unitsPerFrame : 1) {}
 
-  /// The frame, after `now`, in which a job of `units` work units may run.
+  /// The frame, after `now`, in which a job of `units` work units may run. A `now` before
+  /// the last one (a new clock) forgets the earlier bookings.
   uint64_t Book(uint64_t now, int units);
   /// Forgets every booking (the jobs it was for are gone).
   void Clear();
@@ -25,6 +26,7 @@ class PreparationSchedule {
   int _budget;
   uint64_t _frame = 0;  // the last frame booked
   int _used = 0;        // units booked in it
+  uint64_t _lastNow = 0;
 };
 
 }  // namespace Brakkon

@@ -3,7 +3,9 @@
 // volleys, a rock, the four charges (two remote ones detonated together), a black hole and an
 // earthquake, with resets in the middle. Printed: the worst and median frame of the run
 // (CPU time of the whole frame on this thread, first frame left out; aim: worst under 8 ms), then
-// the allocations per frame of a held minigun once its pools are warm (aim: 0). Run it on one core:
+// the allocations per frame of a held minigun once its pools are warm (aim: 0; ten seconds, in
+// which its bullets break the table), counted as operator new calls and, apart, as the physics
+// library's own allocations (its bodies, shapes and broadphase entries). Run it on one core:
 //   taskset -c 0 build/brakkon_arsenal_bench
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "engine/core/frame_timing.h"
 #include "engine/core/random.h"
 #include "engine/testing/allocation_counter.h"
+#include "engine/testing/bullet_allocation_counter.h"
 
 namespace {
 
@@ -105,6 +108,7 @@ struct Game {
 }  // namespace
 
 int main() {
+  engine::testing::InstallBulletAllocationCounter();
   std::vector<double> frames;
   {
     Game game(kEveryWeapon);
@@ -138,16 +142,26 @@ int main() {
   // Two seconds of holding warms the bullet, flash and bullet-hole pools.
   for (int i = 0; i < 120; ++i)
     game.Frame();
-  size_t total = 0, most = 0;
-  constexpr int kMeasured = 300;
+  size_t total = 0, most = 0, allocating = 0, physicsTotal = 0, physicsMost = 0;
+  constexpr int kMeasured = 600;
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
     engine::testing::AllocationCounter counter;
+    engine::testing::BulletAllocationCounter physicsLibrary;
     game.Frame();
     total += counter.Count();
     most = std::max(most, counter.Count());
+    allocating += counter.Count() > 0;
+    physicsTotal += physicsLibrary.Count();
+    physicsMost = std::max(physicsMost, physicsLibrary.Count());
   }
-  std::printf("held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu)\n",
-              static_cast<double>(total) / kMeasured, most);
+  std::printf(
+      "held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu, frames "
+      "that did: %zu of %d)\n",
+      static_cast<double>(total) / kMeasured, most, allocating, kMeasured);
+  std::printf(
+      "  the physics library's own: %.2f per frame (most in one frame: %zu; the table's "
+      "pieces' bodies, shapes and broadphase entries)\n",
+      static_cast<double>(physicsTotal) / kMeasured, physicsMost);
   return 0;
 }

@@ -9,7 +9,8 @@
 //
 // Printed: worst and median frame over the run (reset frames, which rebuild the room, shown
 // apart), the worst frame of each part, and the allocations of frames of a held laser and a
-// held attractor once warm (per frame, the most over 60 frames). Aim: worst frame < 8 ms.
+// held attractor once warm (per frame, the most over 60 frames; operator new calls, and apart
+// the physics library's own allocations). Aim: worst frame < 8 ms.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/testing/allocation_counter.h"
+#include "engine/testing/bullet_allocation_counter.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/ui_system.h"
 #include "weapons/weapon_controller.h"
@@ -109,8 +111,10 @@ double Median(std::vector<double> v) {
 }
 
 struct Held {
-  size_t most = 0;     // allocations of the worst frame
-  int allocating = 0;  // frames that allocated at all
+  size_t most = 0;         // allocations of the worst frame
+  int allocating = 0;      // frames that allocated at all
+  size_t physicsMost = 0;  // the physics library's own, in its worst frame
+  int physicsAllocating = 0;
 };
 
 // The allocations of `frames` frames of a weapon held at `point`, after `warm` frames of the
@@ -127,10 +131,13 @@ Held HeldAllocations(engine::testing::TestWorld& world, const std::string& weapo
   for (int i = 0; i < frames; ++i) {
     const engine::RaycastHit hit = Run::Aim(point);
     engine::testing::AllocationCounter allocations;
+    engine::testing::BulletAllocationCounter physicsLibrary;
     Run::Weapons().FireWeapon(hit);
     world.Step();
     held.most = std::max(held.most, allocations.Count());
     held.allocating += allocations.Count() > 0;
+    held.physicsMost = std::max(held.physicsMost, physicsLibrary.Count());
+    held.physicsAllocating += physicsLibrary.Count() > 0;
   }
   Run::Weapons().StopFiringWeapon();
   world.Step();
@@ -141,6 +148,7 @@ Held HeldAllocations(engine::testing::TestWorld& world, const std::string& weapo
 
 int main() {
   engine::Log::SetLevel(engine::Log::Level::Error);
+  engine::testing::InstallBulletAllocationCounter();
   Brakkon::app::RegisterComponentTypes();
   Brakkon::app::ParticlePhysicsBridge particles;
   engine::testing::TestWorld world(1.0 / 60.0);
@@ -208,11 +216,16 @@ int main() {
   const Held laser = HeldAllocations(world, "Laser", {1.5f, 2.5f, 4.99f}, 120, 60);
   const Held attractor = HeldAllocations(world, "Attractor", {-0.5f, 1.5f, 3.0f}, 120, 60);
   const Held melting = HeldAllocations(world, "Laser", {-4.35f, 1.5f, 2.0f}, 120, 60);
-  std::printf("allocations in a frame once warm (most in one of 60 frames, frames that did):\n");
-  std::printf("  held laser on the back wall: %zu (%d)\n", laser.most, laser.allocating);
-  std::printf("  held attractor among the props: %zu (%d)\n", attractor.most, attractor.allocating);
-  std::printf("  held laser melting the brick wall (re-meshed every frame): %zu (%d)\n",
-              melting.most, melting.allocating);
+  std::printf(
+      "allocations in a frame once warm (most in one of 60 frames, frames that did; then the "
+      "physics library's own):\n");
+  const auto line = [](const char* what, const Held& held) {
+    std::printf("  %s: %zu (%d); physics library %zu (%d)\n", what, held.most, held.allocating,
+                held.physicsMost, held.physicsAllocating);
+  };
+  line("held laser on the back wall", laser);
+  line("held attractor among the props", attractor);
+  line("held laser melting the brick wall (re-meshed every frame)", melting);
   std::printf("worst frame: %.2f ms, median frame: %.2f ms (aim: worst < 8 ms)\n",
               *std::max_element(all.begin(), all.end()), Median(all));
   return 0;

@@ -1,7 +1,11 @@
-// scratch measurement
+// A break in a warm furnished room allocates nothing: the breakables have made room for
+// their broken versions in the frames after the room started. Counted as the benchmarks
+// do, with operator new replaced; the physics library's own allocations are counted apart
+// and only reported (it still makes the pieces' bodies, shapes and broadphase proxies).
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "destruction/breakable.h"
@@ -11,36 +15,65 @@
 #include "engine/testing/allocation_counter.h"
 #include "engine/testing/bullet_allocation_counter.h"
 #include "tests/destruction/breakable/furnished_room_fixture.h"
+#include "world/room_controller.h"
 
 namespace Brakkon::test {
 namespace {
 
-class WarmBreakTest : public FurnishedRoomTest {};
+class WarmBreakTest : public FurnishedRoomTest {
+ protected:
+  static void SetUpTestSuite() { engine::testing::InstallBulletAllocationCounter(); }
 
-TEST_F(WarmBreakTest, Measure) {
-  world.Step(60);
-  engine::EventLog::Close();
-  std::vector<Breakable*> all;
-  room->GetComponentsInChildren(all, true);
-  for (Breakable* b : all) {
-    if (b->_window || !b->_brokenVersion.Get() || b->broken) continue;
-    world.Step(2);
-    engine::testing::AllocationCounter news;
-    engine::testing::BulletAllocationCounter bullet;
-    b->_breakforce = 0;
-    b->Break();
-    const size_t inBreak = news.Count(), bulletInBreak = bullet.Count();
-    world.Step();
-    std::printf("%-28s break: new %zu bullet %zu; +frame: new %zu bullet %zu\n",
-                b->GetSceneObject().GetName().c_str(), inBreak, bulletInBreak, news.Count(),
-                bullet.Count());
+  /// The intact breakables of the room that swap to a broken version. Explosive ones are
+  /// left out: their first blast warms the blast walk's and the camera shake's scratch.
+  std::vector<Breakable*> Swapping() const {
+    std::vector<Breakable*> all, swapping;
+    RoomController::instance->SpawnedActiveRoom()->GetComponentsInChildren(all, true);
+    for (Breakable* b : all)
+      if (!b->_window && !b->_explosive && !b->broken && b->_brokenVersion.Get())
+        swapping.push_back(b);
+    return swapping;
   }
+
+  /// Breaks each one in turn and expects neither the break nor the frame after it to
+  /// allocate.
+  void ExpectEachBreakAllocatesNothing() {
+    const std::vector<Breakable*> swapping = Swapping();
+    ASSERT_GE(swapping.size(), 5u);
+    // What a player's run writes is no part of the game's cost (the log is closed there).
+    engine::EventLog::Close();
+    for (Breakable* b : swapping) {
+      SCOPED_TRACE(b->GetSceneObject().GetName());
+      EXPECT_TRUE(b->BreakPrepared());
+      engine::testing::AllocationCounter allocations;
+      engine::testing::BulletAllocationCounter physicsLibrary;
+      b->Break(1e6f);
+      world.Step();
+      EXPECT_TRUE(b->broken);
+      EXPECT_EQ(allocations.Count(), 0u);
+      RecordProperty(b->GetSceneObject().GetName() + " physics library allocations",
+                     std::to_string(physicsLibrary.Count()));
+      world.Step(2);
+    }
+  }
+};
+
+TEST_F(WarmBreakTest, BreaksInAWarmRoomAllocateNothing) {
+  world.Step(10);
+  ExpectEachBreakAllocatesNothing();
+}
+
+TEST_F(WarmBreakTest, BreaksInTheFreshRoomAfterAResetAllocateNothing) {
+  world.Step(10);
+  // Some of the first room broken, so that its retired pieces are in the world too.
+  engine::EventLog::Close();
+  for (Breakable* b : Swapping())
+    b->Break(1e6f);
+  world.Step(5);
+  RoomController::instance->ResetRoom();
+  world.Step(10);
+  ExpectEachBreakAllocatesNothing();
 }
 
 }  // namespace
 }  // namespace Brakkon::test
-
-static const bool gInstalled = [] {
-  engine::testing::InstallBulletAllocationCounter();
-  return true;
-}();
