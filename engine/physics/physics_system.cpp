@@ -245,6 +245,7 @@ void PhysicsSystem::Reserve(size_t bodies, size_t colliders, size_t collidersEac
   _bodies.reserve(_bodies.size() + bodies);
   _colliders.reserve(_colliders.size() + colliders);
   _pending.reserve(_pending.size() + colliders);
+  _riders.reserve(_riders.size() + colliders);
   _childScratch.reserve(collidersEach);
   _leavingBodyHandles.reserve(collidersEach);
   _leavingColliderHandles.reserve(collidersEach);
