@@ -155,9 +155,11 @@ class Breakable : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> _shatterParticlesInstances;
   std::vector<engine::Ref<engine::RigidBody>> _rb;
   bool _prepared = false;
-  // What PrepareBreak made room for: the pieces' colliders and renderers.
+  // What PrepareBreak made room for: the pieces' colliders and renderers, and the intact
+  // object's colliders that leave the world together at the break.
   int _preparedColliders = 0;
   int _preparedRenderers = 0;
+  int _intactColliders = 0;
 };
 
 }  // namespace Brakkon

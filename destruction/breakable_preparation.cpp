@@ -76,7 +76,10 @@ void Breakable::PrepareBreak() {
   if (!brokenVersion) return;
   _preparedColliders = CountInTree<engine::Collider>(*brokenVersion);
   _preparedRenderers = CountInTree<engine::Renderer>(*brokenVersion);
-  const int ownColliders = CountInTree<engine::Collider>(GetSceneObject()) - _preparedColliders;
+  // The intact object's own colliders leave the world together when it breaks.
+  const bool keptInside = brokenVersion->GetTransform().IsChildOf(GetTransform());
+  _intactColliders =
+      CountInTree<engine::Collider>(GetSceneObject()) - (keptInside ? _preparedColliders : 0);
 
   // Room for all prepared intact breakables of this engine breaking together.
   std::vector<engine::Ref<Breakable>>& prepared = BreakPreparation::Of(GetEngine()).prepared;
@@ -85,7 +88,7 @@ void Breakable::PrepareBreak() {
     return !b || b->broken || !b->IsActiveAndEnabled();
   });
   prepared.emplace_back(this);
-  size_t bodies = 0, colliders = 0, renderers = 0, most = static_cast<size_t>(ownColliders);
+  size_t bodies = 0, colliders = 0, renderers = 0, most = 0;
   engine::Transform* parent = GetTransform().GetParent();
   size_t besideParent = 0;
   for (const engine::Ref<Breakable>& ref : prepared) {
@@ -93,14 +96,14 @@ void Breakable::PrepareBreak() {
     bodies += b->_rb.size();
     colliders += static_cast<size_t>(b->_preparedColliders);
     renderers += static_cast<size_t>(b->_preparedRenderers);
-    most = std::max(most, static_cast<size_t>(b->_preparedColliders));
+    most = std::max({most, static_cast<size_t>(b->_preparedColliders),
+                     static_cast<size_t>(std::max(b->_intactColliders, 0))});
     if (b->GetTransform().GetParent() == parent) ++besideParent;
   }
   engine::PhysicsSystem::Of(GetEngine()).Reserve(bodies, colliders, most);
   engine::Renderer::ReserveEnabled(renderers);
   // A broken version kept inside its object joins the object's parent when it appears.
-  if (parent && brokenVersion->GetTransform().IsChildOf(GetTransform()))
-    parent->ReserveChildren(parent->Children().size() + besideParent);
+  if (parent && keptInside) parent->ReserveChildren(parent->Children().size() + besideParent);
 }
 
 void Breakable::BookPreparation() {

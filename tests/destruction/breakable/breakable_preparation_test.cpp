@@ -142,6 +142,20 @@ TEST_F(BreakableTest, APreparedBrokenVersionStaysOutOfTheGameUntilTheBreak) {
   EXPECT_EQ(physics.BodyCount(), bodies - 1 + 3);
 }
 
+TEST_F(BreakableTest, ABrokenVersionKeptBesideItsObjectIsPreparedAndPlacedToo) {
+  Breakable* b = MakeBreakable("Box", {3, 0, 0}, {.pieces = 2});
+  // Moved out of the object: a content file may keep it anywhere in the room.
+  b->_brokenVersion->GetTransform().SetParent(nullptr, true);
+  world.Step(3);
+  ASSERT_TRUE(b->BreakPrepared());
+  b->Break(1e6f);
+  ASSERT_TRUE(b->broken);
+  EXPECT_TRUE(b->_brokenVersion->IsActiveInHierarchy());
+  EXPECT_LT(Vec3::Distance(b->_brokenVersion->GetTransform().GetPosition(), {3, 0, 0}), 1e-4f);
+  for (const engine::Ref<engine::RigidBody>& piece : b->BrokenBodies())
+    EXPECT_TRUE(piece->IsActiveAndEnabled());
+}
+
 class RoomPreparationTest : public FurnishedRoomTest {
  protected:
   std::vector<Breakable*> RoomBreakables() const {
