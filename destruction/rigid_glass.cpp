@@ -66,7 +66,7 @@ void RigidGlass::GlassHit(const engine::Vec3& position, float damage) {
     const float d = engine::Vec3::Distance(position, transform.TransformPoint(vertices[i]));
     if (d < kCrackRadius) c.r = engine::mathf::Clamp01(c.r + 1 - 2 * d);
   }
-  // Copied into the mesh's kept array: the laser cracks a pane every frame it is held.
+  // Into the mesh's kept array: a held laser cracks the pane every frame.
   filter->sharedMesh->AssignColors(colours);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/cell_mesh.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -15,9 +16,12 @@
 namespace Brakkon {
 namespace {
 
-constexpr float kInitialEmpty = 0.5001f;  // just above the surface level: empty
-constexpr int kVanishVertexCount = 10;    // at or below this many vertices the block is gone
-constexpr int kMostMeshVertices = 65536;  // what 16-bit indices can address
+constexpr float kInitialEmpty = 0.5001f;    // just above the surface level: empty
+constexpr int kVanishVertexCount = 10;      // at or below this many vertices the block is gone
+constexpr int kMostMeshVertices = 65536;    // what 16-bit indices can address
+constexpr size_t kMostIndicesPerCell = 15;  // marching cubes: up to 5 triangles a cell
+// Room reserved up front for a re-mesh's triangle indices; larger blocks grow as they go.
+constexpr size_t kMostReservedIndices = size_t{1} << 18;
 
 int Cells(float size) {
   if (!(size > 0)) return 0;  // also NaN
@@ -62,6 +66,9 @@ void VoxelWall::OnSpawn() {
   if (engine::MeshFilter* filter = _meshFilter.Get()) filter->sharedMesh = _mesh;
   _meshRenderer = GetComponent<engine::MeshRenderer>();
   _meshCollider = GetComponent<engine::MeshCollider>();
+  // The collider reads the surface cell by cell, in place: a re-mesh rebuilds nothing.
+  _cells = std::make_shared<engine::CellMesh>();
+  if (engine::MeshCollider* collider = _meshCollider.Get()) collider->SetCellMesh(_cells);
 
   _samplesX = Cells(_size.x) + 1;
   _samplesY = Cells(_size.y) + 1;
@@ -82,8 +89,33 @@ void VoxelWall::OnSpawn() {
                                            _size.x, " x ", _size.y, " x ", _size.z,
                                            " cells can outgrow 16-bit mesh indices (up to ", most,
                                            " vertices); make it smaller"));
+  _cells->cells = {_samplesX - 1, _samplesY - 1, _samplesZ - 1};
+  _cells->origin = {-static_cast<float>(_samplesX - 1) * 0.5f,
+                    -static_cast<float>(_samplesY - 1) * 0.5f,
+                    -static_cast<float>(_samplesZ - 1) * 0.5f};
+  ReserveMeshRoom(_cells->CellCount(), std::min(most, static_cast<size_t>(kMostMeshVertices)));
   PopulateTerrainMap();
   CreateMeshData();
+}
+
+void VoxelWall::ReserveMeshRoom(size_t cells, size_t vertices) {
+  const size_t indices = std::min(cells * kMostIndicesPerCell, kMostReservedIndices);
+  for (std::vector<engine::Vec3>* v : {&_vertices, &_cells->vertices})
+    v->reserve(vertices);
+  for (std::vector<uint32_t>* v : {&_triangles, &_cells->indices})
+    v->reserve(indices);
+  for (std::vector<uint32_t>* v : {&_cellStart, &_cells->cellStart})
+    v->reserve(cells + 1);
+  _verticesDictionary.Reserve(vertices);
+}
+
+void VoxelWall::MarkChanged(int i0, int i1, int j0, int j1, int k0, int k1) {
+  const std::array<int, 3> lo{i0, j0, k0}, hi{i1, j1, k1};
+  const bool none = _changedLo[0] > _changedHi[0];
+  for (size_t a = 0; a < 3; ++a) {
+    _changedLo[a] = none ? lo[a] : std::min(_changedLo[a], lo[a]);
+    _changedHi[a] = none ? hi[a] : std::max(_changedHi[a], hi[a]);
+  }
 }
 
 void VoxelWall::PopulateTerrainMap() {
@@ -123,6 +155,7 @@ void VoxelWall::RemoveTerrain(const engine::Vec3& pos, float brushSize, float am
   range(p.y, half.y, _samplesY, j0, j1);
   range(p.z, half.z, _samplesZ, k0, k1);
   float emptied = 0;
+  bool touched = false;
   for (int i = i0; i <= i1; ++i)
     for (int j = j0; j <= j1; ++j)
       for (int k = k0; k <= k1; ++k) {
@@ -135,8 +168,10 @@ void VoxelWall::RemoveTerrain(const engine::Vec3& pos, float brushSize, float am
         density = engine::mathf::Lerp(density, 1.0f,
                                       engine::mathf::Clamp01((1 - d / brushSize) * amplitude));
         _changesMade = true;
+        touched = true;
         emptied += density - before;
       }
+  if (touched) MarkChanged(i0, i1, j0, j1, k0, k1);
   if (emptied > 0 && onMaterialLostE.HasListeners()) AnnounceMaterialLost(p, emptied);
 }
 
@@ -177,17 +212,24 @@ void VoxelWall::PopulateChunk(const engine::Vec3& /*chunkPos*/) {
 
 void VoxelWall::CreateMeshData() {
   ClearMeshData();
+  // Cells in the order the collider numbers them, each one's triangles together.
   for (int x = 0; x + 1 < _samplesX; ++x)
     for (int y = 0; y + 1 < _samplesY; ++y)
-      for (int z = 0; z + 1 < _samplesZ; ++z)
+      for (int z = 0; z + 1 < _samplesZ; ++z) {
+        _cellStart.push_back(static_cast<uint32_t>(_triangles.size()));
         MarchCube(x, y, z);
+      }
+  _cellStart.push_back(static_cast<uint32_t>(_triangles.size()));
   BuildMesh();
+  _changedLo = {1, 1, 1};
+  _changedHi = {0, 0, 0};
 }
 
 void VoxelWall::ClearMeshData() {
   _verticesDictionary.Clear();
   _vertices.clear();
   _triangles.clear();
+  _cellStart.clear();
   _vertsCount = 0;
 }
 
@@ -253,14 +295,34 @@ void VoxelWall::BuildMesh() {
                                          "the block keeps its previous shape"));
     return;
   }
+  // The new surface becomes the collider's; the old one's arrays are the next re-mesh's.
+  engine::CellMesh& cells = *_cells;
+  std::swap(cells.vertices, _vertices);
+  std::swap(cells.indices, _triangles);
+  std::swap(cells.cellStart, _cellStart);
+  cells.lo = {1e30f, 1e30f, 1e30f};
+  cells.hi = {-1e30f, -1e30f, -1e30f};
+  for (const engine::Vec3& v : cells.vertices) {
+    cells.lo = engine::Vec3::Min(cells.lo, v);
+    cells.hi = engine::Vec3::Max(cells.hi, v);
+  }
   // Into the mesh's own arrays, which keep their room from one re-mesh to the next.
   _mesh->Clear();
-  _mesh->AssignVertices(_vertices);
-  _mesh->AssignTriangles(std::span<const uint32_t>(_triangles));
+  _mesh->AssignVertices(cells.vertices);
+  _mesh->AssignTriangles(std::span<const uint32_t>(cells.indices));
   _mesh->RecalculateNormals();
   if (engine::MeshFilter* filter = _meshFilter.Get()) filter->sharedMesh = _mesh;
-  if (engine::MeshCollider* collider = _meshCollider.Get())
-    collider->SetMesh(_vertices, _triangles);
+  if (engine::MeshCollider* collider = _meshCollider.Get()) {
+    // A changed grid point moves the surface in the cells around it.
+    engine::Vec3 lo = cells.origin, hi = cells.origin;
+    for (size_t a = 0; a < 3; ++a) {
+      const bool whole = _changedLo[0] > _changedHi[0];
+      lo[static_cast<int>(a)] += whole ? 0.0f : static_cast<float>(std::max(_changedLo[a] - 1, 0));
+      hi[static_cast<int>(a)] +=
+          static_cast<float>(whole ? cells.cells[a] : std::min(_changedHi[a] + 1, cells.cells[a]));
+    }
+    collider->CellMeshChanged(lo, hi);
+  }
 }
 
 }  // namespace Brakkon

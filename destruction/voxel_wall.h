@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "destruction/position_index_map.h"
@@ -18,6 +19,7 @@
 #include "engine/render/mesh.h"
 
 namespace engine {
+struct CellMesh;
 class MeshFilter;
 class MeshRenderer;
 class MeshCollider;
@@ -61,6 +63,8 @@ class VoxelWall : public engine::Component {
   /// Material was removed since the last re-mesh.
   bool ChangesMade() const { return _changesMade; }
   const engine::MeshPtr& GetMesh() const { return _mesh; }
+  /// The surface as the collider reads it: the mesh's triangles, cell by cell.
+  const std::shared_ptr<engine::CellMesh>& GetCellMesh() const { return _cells; }
   int VertexCount() const { return _vertsCount; }
 
   /// The point where the surface at level `surface` crosses the edge p1 -> p2 with densities
@@ -93,6 +97,8 @@ class VoxelWall : public engine::Component {
   uint32_t VertForIndices(const engine::Vec3& vert);
   void ClearMeshData();
   void BuildMesh();
+  void ReserveMeshRoom(size_t cells, size_t vertices);
+  void MarkChanged(int i0, int i1, int j0, int j1, int k0, int k1);
   size_t SampleIndex(int i, int j, int k) const {
     return (static_cast<size_t>(i) * static_cast<size_t>(_samplesY) + static_cast<size_t>(j)) *
                static_cast<size_t>(_samplesZ) +
@@ -110,8 +116,15 @@ class VoxelWall : public engine::Component {
   std::array<float, 8> _cube{};
   int _cubeCorners = 8;
 
+  // The re-mesh is built here, then traded with the collider's surface (both keep their
+  // room, so neither allocates once reserved).
   std::vector<engine::Vec3> _vertices;
   std::vector<uint32_t> _triangles;
+  std::vector<uint32_t> _cellStart;
+  std::shared_ptr<engine::CellMesh> _cells;
+  // Grid points changed since the last re-mesh, as an index box; lo > hi: none recorded
+  // (a full re-mesh then tells the collider the whole block changed).
+  std::array<int, 3> _changedLo{1, 1, 1}, _changedHi{0, 0, 0};
   PositionIndexMap _verticesDictionary;
   int _vertsCount = 0;
   bool _changesMade = false;

@@ -23,8 +23,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/frame_timing.h"
 #include "engine/core/random.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/testing/allocation_counter.h"
-#include "engine/testing/bullet_allocation_counter.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ struct Game {
 }  // namespace
 
 int main() {
-  engine::testing::InstallBulletAllocationCounter();
+  engine::physics::CountBulletAllocations();
   std::vector<double> frames;
   {
     Game game(kEveryWeapon);
@@ -147,13 +147,14 @@ int main() {
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
     engine::testing::AllocationCounter counter;
-    engine::testing::BulletAllocationCounter physicsLibrary;
+    const size_t physicsBefore = engine::physics::BulletAllocationCount();
     game.Frame();
+    const size_t physicsLibrary = engine::physics::BulletAllocationCount() - physicsBefore;
     total += counter.Count();
     most = std::max(most, counter.Count());
     allocating += counter.Count() > 0;
-    physicsTotal += physicsLibrary.Count();
-    physicsMost = std::max(physicsMost, physicsLibrary.Count());
+    physicsTotal += physicsLibrary;
+    physicsMost = std::max(physicsMost, physicsLibrary);
   }
   std::printf(
       "held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu, frames "

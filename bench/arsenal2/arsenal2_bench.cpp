@@ -9,8 +9,8 @@
 //
 // Printed: worst and median frame over the run (reset frames, which rebuild the room, shown
 // apart), the worst frame of each part, and the allocations of frames of a held laser and a
-// held attractor once warm (per frame, the most over 60 frames; operator new calls, and apart
-// the physics library's own allocations). Aim: worst frame < 8 ms.
+// held attractor once warm, each in a freshly reset room (per frame, the most over 60 frames;
+// through operator new and through Bullet's own allocator). Aim: worst frame < 8 ms.
 
 #include <algorithm>
 #include <chrono>
@@ -23,10 +23,10 @@
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/testing/allocation_counter.h"
-#include "engine/testing/bullet_allocation_counter.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/ui_system.h"
 #include "weapons/weapon_controller.h"
@@ -109,12 +109,15 @@ double Median(std::vector<double> v) {
 [[gnu::noinline]] void MeasuredFramesBegin() {
   asm volatile("");
 }
+[[gnu::noinline]] void MeasuredFramesEnd() {
+  asm volatile("nop");  // not folded into the one above
+}
 
 struct Held {
-  size_t most = 0;         // allocations of the worst frame
-  int allocating = 0;      // frames that allocated at all
-  size_t physicsMost = 0;  // the physics library's own, in its worst frame
-  int physicsAllocating = 0;
+  size_t most = 0;        // allocations of the worst frame
+  int allocating = 0;     // frames that allocated at all
+  size_t bulletMost = 0;  // the same for Bullet's allocator
+  int bulletAllocating = 0;
 };
 
 // The allocations of `frames` frames of a weapon held at `point`, after `warm` frames of the
@@ -131,14 +134,16 @@ Held HeldAllocations(engine::testing::TestWorld& world, const std::string& weapo
   for (int i = 0; i < frames; ++i) {
     const engine::RaycastHit hit = Run::Aim(point);
     engine::testing::AllocationCounter allocations;
-    engine::testing::BulletAllocationCounter physicsLibrary;
+    const size_t bulletBefore = engine::physics::BulletAllocationCount();
     Run::Weapons().FireWeapon(hit);
     world.Step();
+    const size_t bullet = engine::physics::BulletAllocationCount() - bulletBefore;
     held.most = std::max(held.most, allocations.Count());
     held.allocating += allocations.Count() > 0;
-    held.physicsMost = std::max(held.physicsMost, physicsLibrary.Count());
-    held.physicsAllocating += physicsLibrary.Count() > 0;
+    held.bulletMost = std::max(held.bulletMost, bullet);
+    held.bulletAllocating += bullet > 0;
   }
+  MeasuredFramesEnd();
   Run::Weapons().StopFiringWeapon();
   world.Step();
   return held;
@@ -147,8 +152,8 @@ Held HeldAllocations(engine::testing::TestWorld& world, const std::string& weapo
 }  // namespace
 
 int main() {
+  engine::physics::CountBulletAllocations();
   engine::Log::SetLevel(engine::Log::Level::Error);
-  engine::testing::InstallBulletAllocationCounter();
   Brakkon::app::RegisterComponentTypes();
   Brakkon::app::ParticlePhysicsBridge particles;
   engine::testing::TestWorld world(1.0 / 60.0);
@@ -211,21 +216,26 @@ int main() {
   std::printf("reset frames (the room rebuilt): worst %.2f ms\n",
               *std::max_element(resets.begin(), resets.end()));
 
-  run.Reset();
-  world.Step(30);
-  const Held laser = HeldAllocations(world, "Laser", {1.5f, 2.5f, 4.99f}, 120, 60);
-  const Held attractor = HeldAllocations(world, "Attractor", {-0.5f, 1.5f, 3.0f}, 120, 60);
-  const Held melting = HeldAllocations(world, "Laser", {-4.35f, 1.5f, 2.0f}, 120, 60);
-  std::printf(
-      "allocations in a frame once warm (most in one of 60 frames, frames that did; then the "
-      "physics library's own):\n");
-  const auto line = [](const char* what, const Held& held) {
-    std::printf("  %s: %zu (%d); physics library %zu (%d)\n", what, held.most, held.allocating,
-                held.physicsMost, held.physicsAllocating);
+  // Each hold in a freshly reset room, so that none sees what the one before left (a
+  // dummy the attractor knocked down getting up again).
+  const auto measure = [&](const std::string& weapon, const Vec3& point) {
+    run.Reset();
+    world.Step(30);
+    return HeldAllocations(world, weapon, point, 120, 60);
   };
-  line("held laser on the back wall", laser);
-  line("held attractor among the props", attractor);
-  line("held laser melting the brick wall (re-meshed every frame)", melting);
+  const Held laser = measure("Laser", {1.5f, 2.5f, 4.99f});
+  const Held attractor = measure("Attractor", {-0.5f, 1.5f, 3.0f});
+  const Held melting = measure("Laser", {-4.35f, 1.5f, 2.0f});
+  std::printf(
+      "allocations in a frame once warm (most in one of 60 frames, frames that did; "
+      "then the same in Bullet's allocator):\n");
+  const auto print = [](const char* what, const Held& h) {
+    std::printf("  %s: %zu (%d); Bullet %zu (%d)\n", what, h.most, h.allocating, h.bulletMost,
+                h.bulletAllocating);
+  };
+  print("held laser on the back wall", laser);
+  print("held attractor among the props", attractor);
+  print("held laser melting the brick wall (re-meshed every frame)", melting);
   std::printf("worst frame: %.2f ms, median frame: %.2f ms (aim: worst < 8 ms)\n",
               *std::max_element(all.begin(), all.end()), Median(all));
   return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/math/mathf.h"
+#include "engine/physics/bullet_cell_mesh_shape.h"
 #include "engine/physics/bullet_world_impl.h"
 
 namespace engine::physics {
@@ -93,6 +94,23 @@ BuiltShape BuildShape(const ShapeDesc& desc, const Vec3& scale, bool allowConcav
     }
     case ShapeKind::ConvexMesh:
     case ShapeKind::TriangleMesh: {
+      if (desc.kind == ShapeKind::TriangleMesh && desc.cells) {
+        // A surface its owner re-makes in place: read where it lies, no tree to build.
+        if (allowConcave) {
+          BuildCellMeshShape(out, desc.cells, scale);
+          break;
+        }
+        // On a moving body: the hull of its points, as for any triangle mesh.
+        MeshData points;
+        points.vertices = desc.cells->vertices;
+        if (points.vertices.empty()) {
+          out.shape = std::make_unique<btEmptyShape>();
+          out.volume = 0.0f;
+        } else {
+          BuildHull(out, points, scale);
+        }
+        break;
+      }
       const bool hasMesh = desc.mesh && !desc.mesh->vertices.empty();
       const bool hasTriangles = hasMesh && desc.mesh->indices.size() >= 3;
       if (!hasMesh) {

@@ -8,7 +8,8 @@ namespace engine {
 
 bool SameShape(const physics::ShapeDesc& a, const physics::ShapeDesc& b) {
   return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
-         a.height == b.height && a.direction == b.direction && a.mesh == b.mesh;
+         a.height == b.height && a.direction == b.direction && a.mesh == b.mesh &&
+         a.cells == b.cells;
 }
 
 void Collider::OnEnable() {

@@ -1,5 +1,7 @@
 #include "engine/physics/mesh_collider.h"
 
+#include "engine/physics/physics_system.h"
+
 namespace engine {
 
 void MeshCollider::SetMesh(std::span<const Vec3> vertices, std::span<const uint32_t> triangles) {
@@ -15,10 +17,22 @@ void MeshCollider::SetMesh(SharedMeshData mesh) {
   ApplyShapeNow();
 }
 
+void MeshCollider::SetCellMesh(SharedCellMesh cells) {
+  _cells = std::move(cells);
+  ApplyShapeNow();
+}
+
+void MeshCollider::CellMeshChanged(const Vec3& localLo, const Vec3& localHi) {
+  // Not in the world yet (or any more): it reads the surface when it goes in.
+  if (!_cells || Handle().Empty()) return;
+  PhysicsSystem::Of(GetEngine()).World().CellMeshChanged(Handle(), localLo, localHi);
+}
+
 physics::ShapeDesc MeshCollider::DescribeShape() const {
   physics::ShapeDesc d;
   d.kind = convex ? physics::ShapeKind::ConvexMesh : physics::ShapeKind::TriangleMesh;
   d.mesh = _mesh;
+  if (!convex) d.cells = _cells;
   return d;
 }
 

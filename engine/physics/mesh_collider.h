@@ -72,11 +72,21 @@ class MeshCollider : public Collider {
   void SetMesh(SharedMeshData mesh);
   const SharedMeshData& GetMesh() const { return _mesh; }
 
+  /// Collides with a surface made cell by cell (a voxel block) instead of the mesh: the
+  /// world reads it where it lies, so its owner re-makes it into the same arrays and then
+  /// calls CellMeshChanged, and nothing is rebuilt. Null goes back to the mesh.
+  void SetCellMesh(SharedCellMesh cells);
+  /// The cell mesh was re-made between `localLo` and `localHi` (local space, before
+  /// scale): contacts there are found again and bodies there wake up.
+  void CellMeshChanged(const Vec3& localLo, const Vec3& localHi);
+  const SharedCellMesh& GetCellMesh() const { return _cells; }
+
  protected:
   physics::ShapeDesc DescribeShape() const override;
 
  private:
   SharedMeshData _mesh;
+  SharedCellMesh _cells;
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/math/bounds.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
+#include "engine/physics/cell_mesh.h"
 #include "engine/physics/physics_types.h"
 
 namespace engine::physics {
@@ -47,6 +48,8 @@ struct ShapeDesc {
   float height = 2.0f;  ///< capsule height, end to end
   int direction = 1;    ///< capsule axis: 0 x, 1 y, 2 z
   SharedMeshData mesh;  ///< ConvexMesh and TriangleMesh
+  /// TriangleMesh: a surface read in place instead of `mesh` (see CellMeshChanged).
+  SharedCellMesh cells;
 };
 
 struct BodyDesc {
@@ -246,6 +249,11 @@ class PhysicsWorld {
   BodyHandle BodyOf(ColliderHandle collider) const;
   /// Replaces the geometry (a new mesh for a mesh collider, a new size...).
   void SetShape(ColliderHandle collider, const ShapeDesc& shape);
+  /// A cell-mesh collider's surface was re-made in place between `localLo` and `localHi`
+  /// (its object's local space before scale): the shape stays, contacts with what is
+  /// near the change are found again on the new surface, and bodies there wake up.
+  /// Allocates nothing on a static collider.
+  void CellMeshChanged(ColliderHandle collider, const Vec3& localLo, const Vec3& localHi);
   /// See ColliderDesc for the frame of `position` / `rotation`.
   void SetColliderPose(ColliderHandle collider, const Vec3& position, const Quat& rotation,
                        const Vec3& scale);

@@ -12,8 +12,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/testing/allocation_counter.h"
-#include "engine/testing/bullet_allocation_counter.h"
 #include "tests/destruction/breakable/furnished_room_fixture.h"
 #include "world/room_controller.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 class WarmBreakTest : public FurnishedRoomTest {
  protected:
-  static void SetUpTestSuite() { engine::testing::InstallBulletAllocationCounter(); }
+  static void SetUpTestSuite() { engine::physics::CountBulletAllocations(); }
 
   /// The intact breakables of the room that swap to a broken version. Explosive ones are
   /// left out: their first blast warms the blast walk's and the camera shake's scratch.
@@ -46,13 +46,13 @@ class WarmBreakTest : public FurnishedRoomTest {
       SCOPED_TRACE(b->GetSceneObject().GetName());
       EXPECT_TRUE(b->BreakPrepared());
       engine::testing::AllocationCounter allocations;
-      engine::testing::BulletAllocationCounter physicsLibrary;
+      const size_t physicsBefore = engine::physics::BulletAllocationCount();
       b->Break(1e6f);
       world.Step();
       EXPECT_TRUE(b->broken);
       EXPECT_EQ(allocations.Count(), 0u);
       RecordProperty(b->GetSceneObject().GetName() + " physics library allocations",
-                     std::to_string(physicsLibrary.Count()));
+                     std::to_string(engine::physics::BulletAllocationCount() - physicsBefore));
       world.Step(2);
     }
   }

@@ -63,8 +63,8 @@ TEST_F(StructuresContent, VoxelBlocksAreBuiltOnTheDeformableLayerAndFitSixteenBi
     EXPECT_GT(block->VertexCount(), 10);
     EXPECT_TRUE(o->GetComponent<engine::MeshRenderer>()->IsEnabled());
     const engine::MeshCollider* collider = o->GetComponent<engine::MeshCollider>();
-    ASSERT_TRUE(collider && collider->GetMesh());
-    EXPECT_EQ(collider->GetMesh()->vertices.size(), static_cast<size_t>(block->VertexCount()));
+    ASSERT_TRUE(collider && collider->GetCellMesh());
+    EXPECT_EQ(collider->GetCellMesh()->vertices.size(), static_cast<size_t>(block->VertexCount()));
     EXPECT_EQ(o->GetComponent<engine::MeshFilter>()->sharedMesh, block->GetMesh());
   }
 }

@@ -88,8 +88,14 @@ TEST_F(VoxelWallTest, AWallStartsAsItsFlatFrontFace) {
     EXPECT_NEAR(mesh.Normals()[v].z, -1, 1e-5f);
   }
   EXPECT_TRUE(wall->GetSceneObject().GetComponent<engine::MeshRenderer>()->IsEnabled());
-  EXPECT_EQ(wall->GetSceneObject().GetComponent<engine::MeshCollider>()->GetMesh()->vertices.size(),
-            25u);
+  const engine::MeshCollider* collider =
+      wall->GetSceneObject().GetComponent<engine::MeshCollider>();
+  ASSERT_TRUE(collider->GetCellMesh());
+  EXPECT_EQ(collider->GetCellMesh(), wall->GetCellMesh());
+  EXPECT_EQ(collider->GetCellMesh()->vertices.size(), 25u);
+  // Each of the 4 x 4 x 2 cells holds its own triangles: the front cells two each.
+  ASSERT_EQ(collider->GetCellMesh()->cellStart.size(), 4u * 4u * 2u + 1u);
+  EXPECT_EQ(collider->GetCellMesh()->cellStart.back(), 16u * 2u * 3u);
 }
 
 TEST_F(VoxelWallTest, ABulletAtTheCentreDigsAPitOnTheNextRemesh) {
@@ -278,7 +284,8 @@ TEST_F(VoxelWallTest, ASurfaceTooBigForItsIndicesKeepsPictureAndColliderTogether
   EXPECT_NE(errors[0].find("16-bit"), std::string::npos) << errors[0];
   const engine::MeshCollider* collider =
       wall->GetSceneObject().GetComponent<engine::MeshCollider>();
-  const size_t colliderVertices = collider->GetMesh() ? collider->GetMesh()->vertices.size() : 0;
+  const size_t colliderVertices =
+      collider->GetCellMesh() ? collider->GetCellMesh()->vertices.size() : 0;
   EXPECT_EQ(MeshOf(*wall).VertexCount(), colliderVertices);
 }
 
