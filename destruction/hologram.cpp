@@ -12,6 +12,10 @@ void Hologram::Disturb(float value) {
 
 void Hologram::Awake() {
   objectDetected = false;
+}
+
+void Hologram::OnEnable() {
+  // The shared shader value, not in Awake: a room copy prepared ahead wakes before it shows.
   Disturb(0);
 }
 

@@ -25,6 +25,7 @@ class Hologram : public engine::Component {
   static void Disturb(float value);
 
   void Awake() override;
+  void OnEnable() override;
   void Update() override;
   /// Detection is renewed by each frame's physics.
   void LateUpdate() override;

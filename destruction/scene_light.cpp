@@ -8,9 +8,12 @@
 namespace Brakkon {
 
 void SceneLight::Awake() {
-  engine::Light* light = GetComponent<engine::Light>();
-  _light = light;
-  if (light) _intensity = light->intensity;
+  if (const engine::Light* light = GetComponent<engine::Light>()) _intensity = light->intensity;
+}
+
+void SceneLight::OnEnable() {
+  // Not in Awake: a room copy prepared ahead wakes before it is switched on.
+  _light = GetComponent<engine::Light>();
 }
 
 void SceneLight::ChangeLightIntensity(float amt) {

@@ -11,7 +11,7 @@ class SceneLight final : public engine::Component {
   BRAKKON_COMPONENT(SceneLight)
 
  public:
-  /// The light that weapons flash: that of the most recently created SceneLight.
+  /// The light that weapons flash: that of the most recently enabled SceneLight.
   static inline engine::Ref<engine::Light> _light;
   /// The resting intensity, read when the component is created.
   float _intensity = 1.0f;
@@ -21,6 +21,7 @@ class SceneLight final : public engine::Component {
   static void ChangeLightIntensity(float amt);
 
   void Awake() override;
+  void OnEnable() override;
   void Update() override;
 };
 

@@ -98,13 +98,20 @@ void Projectile::OnCollisionEnter(const engine::Collision& collision) {
   const ObjectProperties* properties = StruckProperties(collision);
   if (properties && properties->GetMaterial() == ObjectProperties::ObjectMaterialProperty::WOOD) {
     if (engine::SceneObject* effect = data.WoodImpactParticleEffect.Get()) {
-      // A plain copy: the effect removes itself when its particles are done.
       const engine::Vec3 position = GetTransform().GetPosition();
       const engine::Quat rotation = GetTransform().GetRotation();
-      engine::InstantiateOptions options;
-      options.position = &position;
-      options.rotation = &rotation;
-      GetEngine().Instantiate(*effect, options);
+      if (effect->GetComponent<Poolable>()) {
+        // From its pool (a held gun on a table splinters it many times a second); the copy
+        // goes back when its particles are done.
+        if (engine::SceneObject* fx = Poolable::TryGetPoolable(*effect))
+          fx->GetTransform().SetPositionAndRotation(position, rotation);
+      } else {
+        // A plain copy: the effect removes itself when its particles are done.
+        engine::InstantiateOptions options;
+        options.position = &position;
+        options.rotation = &rotation;
+        GetEngine().Instantiate(*effect, options);
+      }
     }
   }
 

@@ -27,10 +27,14 @@ void Room::RoomBreakableDestroyed(bool isLight) {
 }
 
 void Room::Awake() {
-  room = this;
-  onRoomCameraE.Raise(_cameraPositioning, _cameraRotation, _cameraClamp);
   onlyLightsBrokenInBar = true;
   lightsBrokenCount = 0;
+}
+
+void Room::OnEnable() {
+  // Here rather than in Awake: a copy prepared ahead wakes long before it is switched on.
+  room = this;
+  onRoomCameraE.Raise(_cameraPositioning, _cameraRotation, _cameraClamp);
 }
 
 }  // namespace Brakkon

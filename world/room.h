@@ -1,8 +1,8 @@
 #pragma once
 // Room: the component on the root of every room template. It carries the room's id and the
-// camera placement, and when a copy of the room is created it becomes Room::room and
-// announces the placement (onRoomCameraE), so the camera is placed before whoever created
-// the copy carries on. Main thread only.
+// camera placement, and when a copy of the room is switched on it becomes Room::room and
+// announces the placement (onRoomCameraE), so the camera is placed before whoever switched
+// the copy on carries on. Main thread only.
 
 #include <cstdint>
 #include <limits>
@@ -27,7 +27,7 @@ class Room : public engine::Component {
   /// What Id() reads while no room copy exists.
   static constexpr int32_t kNoRoomId = std::numeric_limits<int32_t>::min();
 
-  /// The most recently created room copy; empty once it has been destroyed.
+  /// The most recently switched-on room copy; empty once it has been destroyed.
   static inline engine::Ref<Room> room;
   /// A room copy has just been created: its camera position, rotation and turning limits
   /// (degrees; x up/down, y left/right).
@@ -55,8 +55,10 @@ class Room : public engine::Component {
   /// comes to count broken lights; nothing reports to it yet.
   void RoomBreakableDestroyed(bool isLight);
 
-  /// Creation of a copy: becomes `room`, announces the camera placement, clears the counts.
+  /// Creation of a copy: clears the counts.
   void Awake() override;
+  /// Switching a copy on: becomes `room`, announces the camera placement.
+  void OnEnable() override;
 
   template <class F>
   static void DeclareFields(F& f) {

@@ -1,5 +1,6 @@
 #include "world/room_controller.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "characters/character.h"
@@ -7,11 +8,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/prepared_shapes.h"
 #include "services/audio_controller.h"
 #include "services/object_pool_manager.h"
 #include "ui/fade_transition.h"
+#include "ui/game_ui.h"
 #include "ui/ui_buttons.h"
 #include "weapons/weapon_controller.h"
 #include "world/room.h"
@@ -23,10 +27,15 @@ void RoomController::Awake() {
   OxygenRemoved = false;
   // The scene fades in from black (without the fade the room is shown at once).
   if (FadeTransition* fade = FadeTransition::Instance.Get()) fade->StartFade();
-  if (engine::SceneObject* roomTemplate = RoomTemplate(_defaultRoom))
-    _spawnedActiveRoom = SpawnRoom(*roomTemplate);
+  engine::SceneObject* roomTemplate = RoomTemplate(_defaultRoom);
+  if (roomTemplate) _spawnedActiveRoom = SpawnRoom(*roomTemplate);
   _activeRoom = _defaultRoom;
-  GetCharacters();
+  if (roomTemplate) {
+    CollectCharacters();
+    PrepareNext(*roomTemplate);
+  } else {
+    GetCharacters();
+  }
 }
 
 void RoomController::OnEnable() {
@@ -41,6 +50,70 @@ void RoomController::OnDisable() {
 
 void RoomController::OnDestroy() {
   if (instance.Get() == this) instance = nullptr;
+  // The prepared copy is in no scene: nothing else would take it down.
+  _prepared.reset();
+  engine::physics::DropPreparedShapes();
+}
+
+void RoomController::Update() {
+  ReadRoomsAhead();
+  engine::StagedCopy* prepared = _prepared.get();
+  if (!prepared || _preparedShapes) return;
+  if (GetEngine().GetClock().FrameCount() < _prepareFrom) return;
+  // Work units, never time, so that a run replays exactly.
+  if (prepared->TotalUnits() == 0) static_cast<void>(prepared->Step(0));
+  StepPrepared(std::max(kLeastUnitsPerFrame, prepared->TotalUnits() / kPrepareFrames + 1));
+}
+
+void RoomController::StepPrepared(size_t units) {
+  engine::StagedCopy* prepared = _prepared.get();
+  if (!prepared) return;
+  if (_preparedCharactersFound) {
+    // The last slice, in a frame of its own: the collision shapes of its meshes.
+    if (!_preparedShapes) {
+      if (const engine::SceneObject* root = prepared->Root())
+        engine::physics::PrepareMeshShapes(*root);
+      _preparedShapes = true;
+    }
+    return;
+  }
+  if (!prepared->Step(units)) return;
+  _preparedCharacters.clear();
+  std::vector<Character*> found;
+  if (const engine::SceneObject* root = prepared->Root())
+    root->GetComponentsInChildren(found, true);
+  for (Character* c : found)
+    _preparedCharacters.emplace_back(c);
+  _preparedCharactersFound = true;
+}
+
+void RoomController::ReadRoomsAhead() {
+  if (_roomsFound && _nextRoomToRead >= _roomsToRead.size()) return;
+  const GameUI* hud = GameUI::instance.Get();
+  if (!hud || hud->UIIndex() != GameUI::kRoomWindow || !engine::Resources::Exists()) return;
+  if (!_roomsFound) {
+    _roomsFound = true;
+    std::vector<UIRoomButton*> buttons;
+    GetEngine().FindObjectsOfType(buttons, true);
+    for (const UIRoomButton* b : buttons)
+      _roomsToRead.push_back(b->Room);
+    return;
+  }
+  // A room that cannot be read is left for its selection to report.
+  static_cast<void>(
+      engine::Resources::Get().LoadTemplate(_roomsToRead[_nextRoomToRead++].ResourcesLocation));
+}
+
+bool RoomController::PreparedRoomReady() const {
+  return _prepared && _preparedCharactersFound && _preparedShapes;
+}
+
+void RoomController::PrepareNext(const engine::SceneObject& roomTemplate) {
+  _prepared = std::make_unique<engine::StagedCopy>(GetEngine(), roomTemplate, true);
+  _prepareFrom = GetEngine().GetClock().FrameCount() + 1;
+  _preparedCharacters.clear();
+  _preparedCharactersFound = false;
+  _preparedShapes = false;
 }
 
 engine::SceneObject* RoomController::RoomTemplate(const RoomData& room) const {
@@ -66,10 +139,23 @@ engine::SceneObject* RoomController::RoomTemplate(const RoomData& room) const {
 
 engine::SceneObject* RoomController::SpawnRoom(const engine::SceneObject& roomTemplate) {
   // A root of the active scene, named like its template; its Room announces the camera
-  // placement while it is being created.
-  engine::InstantiateOptions options;
-  options.keepName = true;
-  engine::SceneObject* copy = GetEngine().Instantiate(roomTemplate, options);
+  // placement as it is switched on.
+  if (_prepared && &_prepared->Original() != &roomTemplate) {
+    _prepared.reset();
+    engine::physics::DropPreparedShapes();
+  }
+  if (!_prepared) PrepareNext(roomTemplate);
+  _spawnedPrepared = PreparedRoomReady();
+  if (!_preparedCharactersFound) {
+    // Not ready: finished now, in this frame.
+    StepPrepared(static_cast<size_t>(-1));
+  }
+  _spawnedCharacters = std::move(_preparedCharacters);
+  _preparedCharacters.clear();
+  std::unique_ptr<engine::StagedCopy> prepared = std::move(_prepared);
+  _preparedCharactersFound = false;
+  engine::SceneObject* copy = prepared->Place();
+  _spawnedChildren = copy ? copy->GetTransform().GetChildCount() : 0;
   if (copy) {
     const Room* room = copy->GetComponent<Room>();
     engine::EventLog::Write("room_spawned", {{"room", copy->GetName()},
@@ -100,21 +186,25 @@ void RoomController::ResetRoom() {
   // the fresh room, and the physics steps of this frame see only the fresh one); its
   // objects are deleted at the end of the frame.
   if (engine::SceneObject* old = _spawnedActiveRoom.Get()) RetireRoom(*old);
-  // 6. A fresh copy, which places the camera as it is created.
+  // 6. A fresh copy (the one prepared ahead when there is one), which places the camera
+  // as it is switched on.
   _spawnedActiveRoom = SpawnRoom(*roomTemplate);
   _resetFrame = frame;
   _resetRoom = _activeRoom.ResourcesLocation;
   // 7.
   if (const Room* fresh = GetActiveRoom()) ActiveRoomId = fresh->RoomId();
-  engine::EventLog::Write(
-      "room_reset",
-      {{"room", _activeRoom.ResourcesLocation}, {"id", ActiveRoomId}, {"last", LastActiveRoomId}});
+  engine::EventLog::Write("room_reset", {{"room", _activeRoom.ResourcesLocation},
+                                         {"id", ActiveRoomId},
+                                         {"last", LastActiveRoomId},
+                                         {"prepared", _spawnedPrepared}});
   // 8.
   onResetRoomE.Raise();
   // 9.
-  GetCharacters();
+  CollectCharacters();
   // 10.
   OxygenRemoved = false;
+  // The copy the next reset switches on.
+  PrepareNext(*roomTemplate);
 }
 
 void RoomController::RetireRoom(engine::SceneObject& old) {
@@ -145,6 +235,35 @@ void RoomController::SetActiveRoom(const RoomData& room) {
 Room* RoomController::GetActiveRoom() const {
   engine::SceneObject* spawned = _spawnedActiveRoom.Get();
   return spawned ? spawned->GetComponent<Room>() : nullptr;
+}
+
+void RoomController::CollectCharacters() {
+  roomCharacters.clear();
+  const engine::SceneObject* retired = _retiredRoom.Get();
+  const engine::SceneObject* spawned = _spawnedActiveRoom.Get();
+  std::vector<Character*> found;
+  // The scene's roots in order, as GetCharacters walks them; the live copy's dummies were
+  // found while it was prepared, and the copy a reset has just switched off is gone.
+  engine::SceneManager& scenes = GetEngine().GetScenes();
+  for (engine::Scene* scene : {&scenes.GetActiveScene(), &scenes.GetPersistentScene()}) {
+    for (engine::SceneObject* root : scene->RootObjects()) {
+      if (root == retired) continue;
+      if (root != spawned) {
+        root->GetComponentsInChildren(found, true);
+        continue;
+      }
+      for (Character* c : found)
+        roomCharacters.emplace_back(c);
+      found.clear();
+      for (const engine::Ref<Character>& c : _spawnedCharacters)
+        if (c) roomCharacters.push_back(c);
+      engine::Transform& t = root->GetTransform();
+      for (int i = static_cast<int>(_spawnedChildren); i < t.GetChildCount(); ++i)
+        t.GetChild(i)->GetSceneObject().GetComponentsInChildren(found, true);
+    }
+  }
+  for (Character* c : found)
+    roomCharacters.emplace_back(c);
 }
 
 void RoomController::GetCharacters() {

@@ -8,7 +8,9 @@
 //
 // With --script bench/mayhem/reset_script.json it resets the intact room twice a second
 // instead (the reset frames' line is then the cost of resetting an untouched room; in the
-// mayhem every reset replaces a wrecked one).
+// mayhem every reset replaces a wrecked one). The reset frames are also split into those
+// that switched on the copy made ahead and those that came before it was ready and built
+// the room in their frame (bench/mayhem/reset_twice_script.json: each reset pressed twice).
 
 #include <algorithm>
 #include <cstdio>
@@ -90,17 +92,20 @@ int main(int argc, char** argv) {
     rows.push_back(std::move(r));
   }
   // The frames the script reset the room in (every 6 s at 60 frames a second).
-  std::vector<long> resetFrames;
+  std::vector<long> resetFrames, builtFrames;
   {
     std::ifstream events(options.eventLog);
     for (std::string e; std::getline(events, e);) {
       if (e.find("\"event\":\"room_reset\"") == std::string::npos) continue;
-      resetFrames.push_back(std::stol(e.substr(e.find(':') + 1)));
+      const long frame = std::stol(e.substr(e.find(':') + 1));
+      resetFrames.push_back(frame);
+      // A reset before the copy made ahead was ready, which built the room in its frame.
+      if (e.find("\"prepared\":false") != std::string::npos) builtFrames.push_back(frame);
     }
   }
 
   // The first frame builds the interface's text and is start-up, not play.
-  std::vector<int64_t> totals, resets, others;
+  std::vector<int64_t> totals, resets, others, preparedResets, builtResets;
   std::vector<double> sums(names.size(), 0.0);
   for (const Row& r : rows) {
     if (r.frame == 1) continue;
@@ -108,6 +113,11 @@ int main(int argc, char** argv) {
     const bool reset =
         std::find(resetFrames.begin(), resetFrames.end(), r.frame) != resetFrames.end();
     (reset ? resets : others).push_back(r.values[0]);
+    if (reset) {
+      const bool built =
+          std::find(builtFrames.begin(), builtFrames.end(), r.frame) != builtFrames.end();
+      (built ? builtResets : preparedResets).push_back(r.values[0]);
+    }
     for (size_t i = 0; i < r.values.size() && i + 1 < names.size(); ++i)
       sums[i + 1] += static_cast<double>(r.values[i]);
   }
@@ -120,6 +130,12 @@ int main(int argc, char** argv) {
               all.p99Ms, all.medianMs);
   std::printf("reset frames:    worst %.3f ms, median %.3f ms (%zu resets)\n", reset.worstMs,
               reset.medianMs, reset.frames);
+  const Brakkon::app::FrameTimeSummary prepared = Brakkon::app::SummariseFrameTimes(preparedResets);
+  const Brakkon::app::FrameTimeSummary built = Brakkon::app::SummariseFrameTimes(builtResets);
+  std::printf("  on a copy made ahead: worst %.3f ms, median %.3f ms (%zu)\n", prepared.worstMs,
+              prepared.medianMs, prepared.frames);
+  std::printf("  built in the frame:   worst %.3f ms, median %.3f ms (%zu)\n", built.worstMs,
+              built.medianMs, built.frames);
   std::printf("reset worst frame ms: %.3f\n", reset.worstMs);
   std::printf("other frames:    worst %.3f ms, p99 %.3f ms\n", other.worstMs, other.p99Ms);
   std::printf("share of the run's CPU time by section:\n");

@@ -1,25 +1,16 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/assert.h"
 #include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
+#include "engine/core/tree_copy.h"
 
 namespace engine {
 namespace {
 
 Engine* gCurrent = nullptr;
-
-class CopyMap final : public CopyContext {
- public:
-  Object* Map(Object* source) const override {
-    auto it = map.find(source);
-    return it == map.end() ? source : it->second;
-  }
-  std::unordered_map<Object*, Object*> map;
-};
 
 }  // namespace
 
@@ -87,45 +78,53 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
   return Instantiate(original, options);
 }
 
+SceneObject* Engine::CopyShell(const SceneObject& src, SceneObject* parentCopy, Scene* scene,
+                               bool isTemplate, detail::ObjectMap& map,
+                               std::vector<detail::ComponentPair>& pairs) {
+  auto* obj = new SceneObject(*this, src.GetName(), scene, isTemplate);
+  obj->_activeSelf = src._activeSelf;
+  obj->_tag = src._tag;
+  obj->_layer = src._layer;
+  Transform& t = *obj->_transform;
+  const Transform& st = *src._transform;
+  t._localPosition = st._localPosition;
+  t._localRotation = st._localRotation;
+  t._localScale = st._localScale;
+  map.map[const_cast<SceneObject*>(&src)] = obj;
+  map.map[const_cast<Transform*>(&st)] = &t;
+  for (const auto& c : src._components) {
+    if (c.get() == src._transform) continue;
+    const TypeInfo& type = c->GetType();
+    if (!type.create) continue;
+    std::unique_ptr<Component> nc(type.create());
+    nc->_owner = obj;
+    nc->_hooks = type.hooks;
+    nc->_enabled = c->_enabled;
+    map.map[c.get()] = nc.get();
+    pairs.push_back({c.get(), nc.get()});
+    obj->_components.push_back(std::move(nc));
+  }
+  if (parentCopy) {
+    t._parent = parentCopy->_transform;
+    parentCopy->_transform->_children.push_back(&t);
+  }
+  return obj;
+}
+
+void Engine::CopyFields(const detail::ComponentPair& pair, const detail::ObjectMap& map) {
+  const TypeInfo& type = pair.source->GetType();
+  type.fields->CopyObject(type.self(pair.copy), type.selfConst(pair.source), map);
+}
+
 SceneObject* Engine::Instantiate(const SceneObject& original, const InstantiateOptions& options) {
-  CopyMap map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
+  detail::ObjectMap map;
+  std::vector<detail::ComponentPair> pairs;
   Scene* scene = options.parent ? options.parent->GetScene() : &_scenes->GetActiveScene();
   const bool isTemplate = options.parent ? options.parent->IsTemplate() : false;
 
   // 1. Objects and empty components, depth first.
   std::vector<std::pair<const SceneObject*, SceneObject*>> stack;
-  auto makeObject = [&](const SceneObject& src, SceneObject* parentCopy) {
-    auto* obj = new SceneObject(*this, src.GetName(), scene, isTemplate);
-    obj->_activeSelf = src._activeSelf;
-    obj->_tag = src._tag;
-    obj->_layer = src._layer;
-    Transform& t = *obj->_transform;
-    const Transform& st = *src._transform;
-    t._localPosition = st._localPosition;
-    t._localRotation = st._localRotation;
-    t._localScale = st._localScale;
-    map.map[const_cast<SceneObject*>(&src)] = obj;
-    map.map[const_cast<Transform*>(&st)] = &t;
-    for (const auto& c : src._components) {
-      if (c.get() == src._transform) continue;
-      const TypeInfo& type = c->GetType();
-      if (!type.create) continue;
-      std::unique_ptr<Component> nc(type.create());
-      nc->_owner = obj;
-      nc->_hooks = type.hooks;
-      nc->_enabled = c->_enabled;
-      map.map[c.get()] = nc.get();
-      pairs.emplace_back(c.get(), nc.get());
-      obj->_components.push_back(std::move(nc));
-    }
-    if (parentCopy) {
-      t._parent = parentCopy->_transform;
-      parentCopy->_transform->_children.push_back(&t);
-    }
-    return obj;
-  };
-  SceneObject* root = makeObject(original, nullptr);
+  SceneObject* root = CopyShell(original, nullptr, scene, isTemplate, map, pairs);
   if (!options.keepName) root->_name += " (Copy)";
   stack.emplace_back(&original, root);
   while (!stack.empty()) {
@@ -134,16 +133,15 @@ SceneObject* Engine::Instantiate(const SceneObject& original, const InstantiateO
     // Push in reverse so children are copied in order (order matters only for determinism).
     const auto& children = src->_transform->_children;
     for (size_t i = 0; i < children.size(); ++i) {
-      SceneObject* childCopy = makeObject(children[i]->GetSceneObject(), dst);
+      SceneObject* childCopy =
+          CopyShell(children[i]->GetSceneObject(), dst, scene, isTemplate, map, pairs);
       stack.emplace_back(&children[i]->GetSceneObject(), childCopy);
     }
   }
 
   // 2. Field values, with references into the copied tree re-pointed to the copy.
-  for (auto& [src, dst] : pairs) {
-    const TypeInfo& type = src->GetType();
-    type.fields->CopyObject(type.self(dst), type.selfConst(src), map);
-  }
+  for (const detail::ComponentPair& pair : pairs)
+    CopyFields(pair, map);
 
   // 3. Place the copy, then wake it up.
   Transform& rt = *root->_transform;
@@ -168,6 +166,21 @@ SceneObject* Engine::Instantiate(const SceneObject& original, const InstantiateO
   rt.MarkDirty();
   root->RefreshActiveInHierarchy();
   return root;
+}
+
+void Engine::PlaceStaged(SceneObject& root) {
+  Scene* scene = &_scenes->GetActiveScene();
+  root.SetSceneRecursive(scene, false);
+  root.AttachToSceneRoots();
+  Transform& rt = *root._transform;
+  rt._dirty = false;
+  rt.MarkDirty();
+  root.RefreshActiveInHierarchy();
+}
+
+void Engine::WakeStaged(Component& c) {
+  if (c._awake || c._destroyQueued) return;
+  ComponentAwake(c);
 }
 
 void Engine::Destroy(Object* target, float delaySeconds) {

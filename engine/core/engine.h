@@ -21,6 +21,12 @@
 
 namespace engine {
 
+class StagedCopy;
+namespace detail {
+class ObjectMap;
+struct ComponentPair;
+}  // namespace detail
+
 /// A part of the runtime that joins the frame loop (physics world, renderer, audio...).
 class EngineSystem {
  public:
@@ -147,11 +153,24 @@ class Engine {
   friend class SceneObject;
   friend class Component;
   friend class SceneManager;
+  friend class StagedCopy;
 
   template <class F>
   void ForEachSceneRoot(F&& visit) const;
   template <class F>
   void ForEachSystem(F&& call);
+
+  // Copying trees (Instantiate, StagedCopy).
+  /// The copy of one object with its empty components, under `parentCopy` (nullptr: a root
+  /// left unattached); records both in `map` and each component in `pairs`.
+  SceneObject* CopyShell(const SceneObject& src, SceneObject* parentCopy, Scene* scene,
+                         bool isTemplate, detail::ObjectMap& map,
+                         std::vector<detail::ComponentPair>& pairs);
+  static void CopyFields(const detail::ComponentPair& pair, const detail::ObjectMap& map);
+  /// A staged copy's root becomes a root of the active scene and is activated.
+  void PlaceStaged(SceneObject& root);
+  /// Awake of a component of a staged copy (nothing for one awake or being destroyed).
+  void WakeStaged(Component& c);
 
   // Life-cycle plumbing used by SceneObject and Component.
   void ComponentAwake(Component& c);

@@ -323,8 +323,12 @@ void PhysicsWorld::Impl::ApplyCcd(BodySlot& b) {
     b.rb->setCcdSweptSphereRadius(0.0f);
     return;
   }
+  // Swept only while fast: a body whose centre moves less than its smallest half extent in a
+  // step cannot carry its centre past a surface it meets, so the discrete contact pushes it
+  // back out on the near side. Sweeping slower bodies too (a heap the black hole crushes,
+  // pieces settling) cost a sweep through the crowd per body and step and changed nothing.
   const float r = std::max(0.005f, std::min(half.x(), std::min(half.y(), half.z())));
-  b.rb->setCcdMotionThreshold(r * 0.5f);
+  b.rb->setCcdMotionThreshold(r);
   b.rb->setCcdSweptSphereRadius(r * 0.8f);
 }
 
@@ -356,11 +360,6 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
 
   std::unique_ptr<btCompoundShape> old = std::move(b.compound);
   b.childColliders.clear();
-  // One collider at the centre of mass (the usual case): the body carries the shape itself,
-  // which spares Bullet the compound's per-child work. The compound is made only once a
-  // second child (or an offset one) needs it, not made and dropped.
-  btCollisionShape* single = nullptr;
-  btTransform firstChild = btTransform::getIdentity();
   for (uint32_t ci : b.colliders) {
     ColliderSlot& c = colliders[ci];
     c.childIndex = -1;
@@ -370,27 +369,31 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
     if (wantConcave != c.built.concave && c.shapeDesc.kind == ShapeKind::TriangleMesh) {
       c.built = BuildShape(c.shapeDesc, c.scale, wantConcave);
     }
-    btTransform child = ShapePose(c);
-    child.setOrigin(child.getOrigin() - ToBt(b.centerOfMass));
     c.childIndex = static_cast<int>(b.childColliders.size());
     b.childColliders.push_back(ci);
-    if (b.childColliders.size() == 1) {
-      const btQuaternion r = child.getRotation();
-      if (child.getOrigin().length2() < 1e-12f && std::fabs(r.w()) > 1.0f - 1e-7f) {
-        single = c.built.shape.get();
-        firstChild = child;
-        continue;
-      }
+  }
+  // One collider at the centre of mass (the usual case, and every pooled bullet): the body
+  // carries the shape itself, which spares Bullet the compound's per-child work and a body
+  // switched on again the compound's allocations.
+  btCollisionShape* single = nullptr;
+  if (b.childColliders.size() == 1) {
+    const ColliderSlot& c = colliders[b.childColliders[0]];
+    btTransform child = ShapePose(c);
+    child.setOrigin(child.getOrigin() - ToBt(b.centerOfMass));
+    const btQuaternion r = child.getRotation();
+    if (child.getOrigin().length2() < 1e-12f && std::fabs(r.w()) > 1.0f - 1e-7f)
+      single = c.built.shape.get();
+  }
+  if (!single && !b.childColliders.empty()) {
+    b.compound = std::make_unique<btCompoundShape>(true);
+    for (uint32_t ci : b.childColliders) {
+      const ColliderSlot& c = colliders[ci];
+      btTransform child = ShapePose(c);
+      child.setOrigin(child.getOrigin() - ToBt(b.centerOfMass));
+      b.compound->addChildShape(child, c.built.shape.get());
     }
-    if (!b.compound) {
-      b.compound = std::make_unique<btCompoundShape>(true);
-      if (single) b.compound->addChildShape(firstChild, single);
-      single = nullptr;
-    }
-    b.compound->addChildShape(child, c.built.shape.get());
   }
   if (single) {
-    b.compound.reset();
     b.rb->setCollisionShape(single);
   } else if (b.compound) {
     b.rb->setCollisionShape(b.compound.get());
@@ -1005,7 +1008,8 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc, void* user
   c.rotation = desc.rotation.Normalized();
   c.scale = Finite(desc.scale) ? desc.scale : Vec3::One();
   const bool concaveAllowed = !body || body->desc.isKinematic || c.trigger;
-  c.built = BuildShape(c.shapeDesc, c.scale, concaveAllowed);
+  if (!TakePreparedShape(c.shapeDesc, c.scale, concaveAllowed, c.built))
+    c.built = BuildShape(c.shapeDesc, c.scale, concaveAllowed);
   if (body) {
     body->colliders.push_back(index);
     if (c.trigger) {

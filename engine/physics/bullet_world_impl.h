@@ -65,6 +65,9 @@ struct BuiltShape {
 /// Builds the Bullet shape for `desc` with `scale` baked in. A triangle mesh becomes its
 /// convex hull when `allowConcave` is false (moving bodies cannot carry concave shapes).
 BuiltShape BuildShape(const ShapeDesc& desc, const Vec3& scale, bool allowConcave);
+/// Hands over a shape built ahead for exactly these inputs (prepared_shapes.h), if any.
+bool TakePreparedShape(const ShapeDesc& desc, const Vec3& scale, bool allowConcave,
+                       BuiltShape& out);
 
 struct ColliderSlot {
   uint32_t generation = 1;

@@ -110,4 +110,37 @@ TEST(RoomResetProgramTest, ManyResetRequestsInOneFrameMakeOneReset) {
   EXPECT_EQ(spawned, 3) << "the room at start and one copy per reset";
 }
 
+TEST(RoomResetProgramTest, TwoRunsWithTheSameSeedLogTheSameEvents) {
+  // Resets on a prepared copy, two in a row (the second finds its copy unfinished), a room
+  // change and back, with rockets into the barrels between them.
+  const std::string script = R"([{"at": 0.3, "do": "select_weapon", "name": "Rocket"},
+      {"at": 0.4, "do": "tap", "world": [3.6, 0.8, 2.8]},
+      {"at": 1.2, "do": "reset"},
+      {"at": 1.22, "do": "reset"},
+      {"at": 1.5, "do": "select_weapon", "name": "Rocket"},
+      {"at": 1.6, "do": "tap", "world": [3.6, 0.8, 2.8]},
+      {"at": 2.4, "do": "tap", "ui": "Rooms"},
+      {"at": 3.0, "do": "tap", "ui": "Bar"},
+      {"at": 3.5, "do": "tap", "ui": "Rooms"},
+      {"at": 4.1, "do": "tap", "ui": "Default"},
+      {"at": 4.6, "do": "reset"},
+      {"at": 5.0, "do": "quit"}])";
+  const std::vector<nlohmann::json> first = RunScript(script);
+  const std::vector<nlohmann::json> second = RunScript(script);
+  std::vector<bool> prepared;
+  int spawned = 0;
+  for (const nlohmann::json& e : first) {
+    if (e["event"] == "room_reset") prepared.push_back(e["prepared"]);
+    spawned += e["event"] == "room_spawned";
+  }
+  // Three resets and two room changes: the second reset and the room changes build their
+  // room in the frame.
+  EXPECT_EQ(prepared, (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(spawned, 6);
+  EXPECT_GT(first.size(), 20u);
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i)
+    ASSERT_EQ(first[i], second[i]) << "event " << i;
+}
+
 }  // namespace

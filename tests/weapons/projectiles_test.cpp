@@ -21,6 +21,7 @@
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/testing/event_log_capture.h"
@@ -316,10 +317,14 @@ TEST_F(ProjectileTest, BulletSplintersWoodButNotOtherMaterials) {
   controller->SelectWeapon(pistol);
   auto* properties = wall->AddComponent<ObjectProperties>();
   const std::string effectName = pistol->data.WoodImpactParticleEffect->GetName();
+  // Playing copies anywhere: a pooled copy lives under the pool service.
   auto countEffects = [&] {
+    std::vector<engine::ParticleSystem*> systems;
+    world->FindObjectsOfType(systems);
     int n = 0;
-    for (SceneObject* o : world->GetScenes().GetActiveScene().RootObjects())
-      n += o->GetName().find(effectName) == 0 && !o->IsDestroyQueued();
+    for (engine::ParticleSystem* ps : systems)
+      n += ps->GetSceneObject().GetName().find(effectName) == 0 &&
+           !ps->GetSceneObject().IsDestroyQueued() && !ps->IsStopped();
     return n;
   };
   struct Case {

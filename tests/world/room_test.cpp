@@ -6,8 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "characters/character.h"
 #include "characters/character_types.h"
 #include "destruction/breakable.h"
+#include "destruction/breakable_surface.h"
 #include "destruction/destruction_types.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
@@ -18,8 +20,11 @@
 #include "engine/core/type_info.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/prepared_shapes.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/render_components.h"
@@ -719,6 +724,202 @@ INSTANTIATE_TEST_SUITE_P(Rooms, OfferedRoomTest,
                                            OfferedRoom{"GravityLab", "Gravity Lab",
                                                        Room::kGravityRoomId, 1}),
                          [](const auto& room) { return std::string(room.param.button); });
+
+// ---- The copy a reset switches on, prepared ahead ----
+
+// Every object of a tree by path, with its active flag and its components' types.
+std::vector<std::string> TreeShape(const SceneObject& root) {
+  std::vector<std::string> shape;
+  std::vector<const SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    const SceneObject* o = stack.back();
+    stack.pop_back();
+    std::string line = o->Path().substr(root.GetName().size()) + (o->IsActiveSelf() ? "" : " off");
+    for (const auto& c : o->Components())
+      line += " " + c->GetType().name;
+    shape.push_back(line);
+    const auto& children = o->GetTransform().Children();
+    for (size_t i = children.size(); i-- > 0;)
+      stack.push_back(&children[i]->GetSceneObject());
+  }
+  return shape;
+}
+
+// Empty when both shapes are the same, else the first line where they part.
+std::string ShapeDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& want) {
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+    if (got[i] != want[i]) return "line " + std::to_string(i) + ": " + got[i] + " / " + want[i];
+  if (got.size() != want.size())
+    return std::to_string(got.size()) + " objects, not " + std::to_string(want.size());
+  return {};
+}
+
+class PreparedRoomTest : public RoomSceneTest {
+ protected:
+  RoomController& Controller() { return *RoomController::instance; }
+  // Frames enough for the next copy to be ready.
+  void UntilPrepared() {
+    for (size_t i = 0; i <= RoomController::kPrepareFrames + 1 && !Controller().PreparedRoomReady();
+         ++i)
+      world.Step();
+    ASSERT_TRUE(Controller().PreparedRoomReady());
+  }
+  engine::PhysicsSystem& Physics() { return engine::PhysicsSystem::Of(world.GetEngine()); }
+};
+
+TEST_F(PreparedRoomTest, AResetSwitchesOnTheCopyPreparedAheadAndItIsWhole) {
+  world.Step();
+  const std::vector<std::string> built = TreeShape(*Controller().SpawnedActiveRoom());
+  const size_t dummies = Controller().roomCharacters.size();
+  ASSERT_GE(dummies, 3u);
+  UntilPrepared();
+  const SceneObject* prepared = Controller().PreparedRoom()->Root();
+  ASSERT_NE(prepared, nullptr);
+  // Its panes and walls have their geometry before it is switched on.
+  std::vector<BreakableSurface*> panes;
+  prepared->GetComponentsInChildren(panes, true);
+  ASSERT_FALSE(panes.empty());
+  for (BreakableSurface* pane : panes) {
+    ASSERT_NE(pane->Collider(), nullptr);
+    EXPECT_TRUE(pane->Collider()->GetMesh()) << pane->GetSceneObject().Path();
+  }
+
+  Controller().ResetRoom();
+  EXPECT_EQ(Controller().SpawnedActiveRoom(), prepared) << "the prepared copy, switched on";
+  EXPECT_TRUE(Controller().SpawnedActiveRoom()->IsActiveInHierarchy());
+  EXPECT_EQ(Room::room.Get(), Controller().GetActiveRoom());
+  ASSERT_EQ(Controller().roomCharacters.size(), dummies);
+  for (const engine::Ref<Character>& c : Controller().roomCharacters) {
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->GetTransform().IsChildOf(Controller().SpawnedActiveRoom()->GetTransform()));
+  }
+  // And the next one is under way.
+  ASSERT_NE(Controller().PreparedRoom(), nullptr);
+  EXPECT_FALSE(Controller().PreparedRoomReady());
+  world.Step();
+  // Whole once started (breakables make their effects when they start).
+  EXPECT_EQ(ShapeDifference(TreeShape(*Controller().SpawnedActiveRoom()), built), "");
+  std::vector<Room*> rooms;
+  world->FindObjectsOfType(rooms, true);
+  EXPECT_EQ(rooms.size(), 1u);
+}
+
+TEST_F(PreparedRoomTest, NothingOfThePreparedCopyReachesTheGameUntilItIsUsed) {
+  world.Step();
+  const size_t bodies = Physics().BodyCount();
+  const size_t colliders = Physics().ColliderCount();
+  const size_t objects = world->ObjectCount();
+  std::vector<Character*> characters;
+  world->FindObjectsOfType(characters, true);
+  const size_t dummies = characters.size();
+  const Room* room = Room::room.Get();
+  UntilPrepared();
+  EXPECT_GT(engine::physics::PreparedShapeCount(), 0u) << "the panes' and walls' shapes";
+  world.Step(5);
+  EXPECT_EQ(Physics().BodyCount(), bodies);
+  EXPECT_EQ(Physics().ColliderCount(), colliders);
+  EXPECT_EQ(world->ObjectCount(), objects);
+  characters.clear();
+  world->FindObjectsOfType(characters, true);
+  EXPECT_EQ(characters.size(), dummies);
+  EXPECT_EQ(Room::room.Get(), room);
+  std::vector<engine::Component*> parts;
+  Controller().PreparedRoom()->Root()->GetComponentsInChildren(parts, true);
+  for (const engine::Component* c : parts)
+    EXPECT_FALSE(c->IsActiveAndEnabled()) << c->GetSceneObject().Path() << " " << c->GetType().name;
+  // A ray through the room hits the live copy's colliders only.
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({0, 3, 0}, {0, -1, 0}, hit, 10.0f));
+  EXPECT_TRUE(
+      hit.collider->GetTransform().IsChildOf(Controller().SpawnedActiveRoom()->GetTransform()));
+  // Switched on, its colliders take the shapes built ahead instead of building their own.
+  Controller().ResetRoom();
+  world.Step();
+  EXPECT_EQ(engine::physics::PreparedShapeCount(), 0u);
+  EXPECT_EQ(Physics().BodyCount(), bodies);
+}
+
+TEST_F(PreparedRoomTest, ResetsInQuickSuccessionBuildInTheFrameWhenTheCopyIsNotReady) {
+  world.Step();
+  const std::vector<std::string> built = TreeShape(*Controller().SpawnedActiveRoom());
+  const size_t dummies = Controller().roomCharacters.size();
+  const size_t bodies = Physics().BodyCount();
+  // One reset a frame: none of the next copies is ready in time.
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(Controller().PreparedRoomReady());
+    Controller().ResetRoom();
+    EXPECT_EQ(Controller().roomCharacters.size(), dummies);
+    world.Step();
+    EXPECT_EQ(ShapeDifference(TreeShape(*Controller().SpawnedActiveRoom()), built), "");
+    EXPECT_EQ(Physics().BodyCount(), bodies);
+    std::vector<Room*> rooms;
+    world->FindObjectsOfType(rooms, true);
+    EXPECT_EQ(rooms.size(), 1u);
+  }
+  // Half prepared: finished in the frame.
+  world.Step(2);
+  ASSERT_FALSE(Controller().PreparedRoomReady());
+  const SceneObject* half = Controller().PreparedRoom()->Root();
+  Controller().ResetRoom();
+  EXPECT_EQ(Controller().SpawnedActiveRoom(), half);
+  world.Step();
+  EXPECT_EQ(ShapeDifference(TreeShape(*Controller().SpawnedActiveRoom()), built), "");
+  EXPECT_EQ(Physics().BodyCount(), bodies);
+}
+
+TEST_F(PreparedRoomTest, ARoomChangePreparesTheNewRoomOnlyAndComingBackWorks) {
+  world.Step();
+  UntilPrepared();
+  const engine::SceneObject* defaultTemplate = &Controller().PreparedRoom()->Original();
+  const size_t bodies = Physics().BodyCount();
+  RoomData bar;
+  bar.ResourcesLocation = "Rooms/Bar";
+  Controller().SetActiveRoom(bar);
+  EXPECT_EQ(Controller().SpawnedActiveRoom()->GetName(), "Bar");
+  ASSERT_NE(Controller().PreparedRoom(), nullptr);
+  EXPECT_NE(&Controller().PreparedRoom()->Original(), defaultTemplate);
+  UntilPrepared();
+  Controller().ResetRoom();
+  EXPECT_EQ(Controller().SpawnedActiveRoom()->GetName(), "Bar");
+  EXPECT_EQ(Controller().ActiveRoomId, Room::kBarRoomId);
+
+  Controller().SetActiveRoom(Controller().DefaultRoom());
+  world.Step();
+  EXPECT_EQ(Controller().SpawnedActiveRoom()->GetName(), "Default Room");
+  EXPECT_EQ(&Controller().PreparedRoom()->Original(), defaultTemplate);
+  EXPECT_EQ(Physics().BodyCount(), bodies);
+}
+
+TEST_F(PreparedRoomTest, TheSceneGoesWithItsPreparedCopy) {
+  world.Step();
+  UntilPrepared();
+  engine::Ref<SceneObject> prepared = Controller().PreparedRoom()->Root();
+  ASSERT_TRUE(prepared);
+  world->GetScenes().Register("Elsewhere", [](engine::Engine&, engine::Scene&) { return true; });
+  ASSERT_TRUE(world->GetScenes().LoadScene("Elsewhere"));
+  world.Step(2);
+  EXPECT_FALSE(RoomController::instance);
+  EXPECT_FALSE(prepared) << "the prepared copy went with its controller";
+}
+
+TEST_F(PreparedRoomTest, TheRoomWindowReadsItsRoomsAheadOneAFrame) {
+  world.Step();
+  // Nothing is read before the window opens.
+  world.Step(5);
+  const size_t before = world->ObjectCount();
+  Press("Rooms");
+  world.Step(12);  // the offered rooms, one a frame
+  const size_t read = world->ObjectCount();
+  EXPECT_GT(read, before) << "the offered rooms' templates are loaded";
+  // Entering one reads nothing more.
+  for (const char* room : {"Rooms/Space", "Rooms/Subway", "Rooms/Bar"}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(engine::Resources::Get().LoadTemplate(room));
+    EXPECT_EQ(world->ObjectCount(), read);
+  }
+}
 
 }  // namespace
 }  // namespace Brakkon::test

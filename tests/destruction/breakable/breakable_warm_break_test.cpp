@@ -72,6 +72,11 @@ TEST_F(WarmBreakTest, BreaksInTheFreshRoomAfterAResetAllocateNothing) {
   world.Step(5);
   RoomController::instance->ResetRoom();
   world.Step(10);
+  // The next copy of the room is made ahead in the frames after a reset (its own work,
+  // which allocates); the breaks are measured once it is done.
+  for (int i = 0; i < 600 && !RoomController::instance->PreparedRoomReady(); ++i)
+    world.Step();
+  ASSERT_TRUE(RoomController::instance->PreparedRoomReady());
   ExpectEachBreakAllocatesNothing();
 }
 
