@@ -32,8 +32,8 @@ bool ParticlePhysicsBridge::SegmentCast(const engine::Vec3& from, const engine::
 }
 
 void ParticlePhysicsBridge::BeginSegmentCasts(const engine::Vec3& lo, const engine::Vec3& hi,
-                                              uint32_t layerMask) {
-  _region.Gather(lo, hi, layerMask);
+                                              uint32_t layerMask, size_t segments) {
+  _region.Gather(lo, hi, layerMask, segments);
   _regionMask = layerMask;
   _inRegion = true;
 }

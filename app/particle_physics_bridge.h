@@ -16,8 +16,8 @@ class ParticlePhysicsBridge final : public engine::ParticlePhysics {
 
   bool SegmentCast(const engine::Vec3& from, const engine::Vec3& to, uint32_t layerMask,
                    engine::ParticleHit& hit) override;
-  void BeginSegmentCasts(const engine::Vec3& lo, const engine::Vec3& hi,
-                         uint32_t layerMask) override;
+  void BeginSegmentCasts(const engine::Vec3& lo, const engine::Vec3& hi, uint32_t layerMask,
+                         size_t segments) override;
   void EndSegmentCasts() override;
   engine::Vec3 Gravity() const override;
 

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "destruction/debris_retirement.h"
 #include "destruction/deformable_surface.h"
 #include "destruction/voxel_wall.h"
 #include "engine/core/object.h"
@@ -47,6 +48,8 @@ class StackTop {
 // shared: it is copied out before any rule runs.
 size_t PushOverlaps(const engine::Vec3& centre, float radius, engine::LayerMask layerMask) {
   static std::vector<engine::Collider*> buffer(kInitialQuerySize);
+  // Pieces retired from physics in the sphere are bodies again, for the blast to find.
+  DebrisRetirement::BringBackAround(centre, radius);
   int count = 0;
   for (;;) {
     count = engine::Physics::OverlapSphereNonAlloc(centre, radius, buffer, layerMask);

@@ -5,6 +5,7 @@
 #include "destruction/bullethole_controller.h"
 #include "destruction/cereal.h"
 #include "destruction/debris_controller.h"
+#include "destruction/debris_retirement.h"
 #include "destruction/deformable_surface.h"
 #include "destruction/destroyable.h"
 #include "destruction/fan_rotate.h"
@@ -27,6 +28,7 @@ namespace Brakkon {
 void RegisterDestructionTypes() {
   engine::ComponentTypes::Register<ObjectProperties>();
   engine::ComponentTypes::Register<DebrisController>();
+  engine::ComponentTypes::Register<DebrisRetirement>();
   engine::ComponentTypes::Register<BulletholeController>();
   engine::ComponentTypes::Register<Fire>();
   engine::ComponentTypes::Register<SceneLight>();

@@ -4,6 +4,7 @@
 
 #include "characters/character.h"
 #include "destruction/blast.h"
+#include "destruction/debris_retirement.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/random.h"
@@ -109,6 +110,9 @@ void Tornado::FixedUpdate() {
   if (!active || IsBeingRemoved(GetSceneObject())) return;
   const engine::Vec3 centre = GetTransform().GetPosition();
   const float radius = Radius();
+  // Resting pieces taken out of physics on its way are bodies again, for its trigger (as
+  // wide as the radius, taller than it) to catch.
+  DebrisRetirement::BringBackAround(centre, radius * 1.5f + kTriggerHeightScale);
   for (const engine::Ref<TornadoImpacted>& entry : impactedObjects) {
     TornadoImpacted* caught = entry.Get();
     if (!caught) continue;  // destroyed bodies are skipped

@@ -2,6 +2,7 @@
 
 #include "characters/character.h"
 #include "characters/character_component.h"
+#include "destruction/debris_retirement.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -24,6 +25,7 @@ engine::Vec3 BelowCameraRig(const engine::Vec3& fallback) {
 int CollidersAround(const engine::Vec3& centre, float radius, std::span<engine::Collider*> out,
                     engine::LayerMask layers) {
   if (out.empty() || !(radius > 0)) return 0;
+  DebrisRetirement::BringBackAround(centre, radius);  // resting pieces taken out of physics
   return engine::Physics::OverlapSphereNonAlloc(centre, radius, out, layers);
 }
 

@@ -6,7 +6,8 @@
 // the allocations per frame of a held minigun once its pools are warm (aim: 0; ten seconds, in
 // which its bullets break the table), counted as operator new calls and, apart, as the physics
 // library's own allocations (its bodies, shapes and broadphase entries). Run it on one core:
-//   taskset -c 0 build/brakkon_arsenal_bench
+//   taskset -c 0 build/brakkon_arsenal_bench [--assets DIR]
+// (--assets: another content folder, e.g. a copy with one component switched off.)
 
 #include <algorithm>
 #include <cstdint>
@@ -64,14 +65,14 @@ struct Game {
   std::unique_ptr<engine::Resources> resources;
   Brakkon::app::ScriptRunner* script = nullptr;
 
-  explicit Game(const char* steps) {
+  Game(const char* steps, const std::string& assets) {
     Brakkon::app::Options options;
     options.headless = true;
     engine::Random::Global().Seed(1);
     engine = std::make_unique<engine::Engine>();
     Brakkon::app::RegisterComponentTypes();
     particles = std::make_unique<Brakkon::app::ParticlePhysicsBridge>();
-    const auto root = engine::FindAssetsRoot("", "");
+    const auto root = engine::FindAssetsRoot(assets, "");
     if (std::string error = Brakkon::app::AddSystems(*engine, options, root); !error.empty())
       std::fprintf(stderr, "%s\n", error.c_str());
     auto runner = std::make_unique<Brakkon::app::ScriptRunner>(*engine, Brakkon::app::ScreenSize);
@@ -107,11 +108,14 @@ struct Game {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string assets;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (std::string(argv[i]) == "--assets") assets = argv[i + 1];
   engine::physics::CountBulletAllocations();
   std::vector<double> frames;
   {
-    Game game(kEveryWeapon);
+    Game game(kEveryWeapon, assets);
     // The first frame loads the room and builds the interface: start-up, not play.
     game.Frame();
     while (!game.script->Finished() && !game.engine->QuitRequested())
@@ -138,7 +142,7 @@ int main() {
                 static_cast<double>(order[i] + 1) * kFrameSeconds);
   std::printf("\n");
 
-  Game game(kHeldMinigun);
+  Game game(kHeldMinigun, assets);
   // Two seconds of holding warms the bullet, flash and bullet-hole pools.
   for (int i = 0; i < 120; ++i)
     game.Frame();

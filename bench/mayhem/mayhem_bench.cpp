@@ -4,7 +4,10 @@
 // percentile and median frame, each section's share of the run, the reset frames, and as
 // its last line `mayhem worst frame ms: W` (the figure the budget of 8 ms is about).
 //
-//   build/brakkon_mayhem_bench [--cpu N] [--keep DIR] [--script FILE]
+//   build/brakkon_mayhem_bench [--cpu N] [--keep DIR] [--script FILE] [--assets DIR]
+//
+// --assets runs another content folder (a copy with one component switched off, to
+// measure what that component takes off the frames).
 //
 // With --script bench/mayhem/reset_script.json it resets the intact room twice a second
 // instead (the reset frames' line is then the cost of resetting an untouched room; in the
@@ -41,11 +44,13 @@ int main(int argc, char** argv) {
   int cpu = -1;
   std::string keep;
   std::string script = BRAKKON_MAYHEM_SCRIPT;
+  std::string assets = BRAKKON_ASSETS;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--cpu") cpu = std::atoi(argv[i + 1]);
     if (flag == "--keep") keep = argv[i + 1];
     if (flag == "--script") script = argv[i + 1];
+    if (flag == "--assets") assets = argv[i + 1];
   }
   const int pinned = PinToOneCore(cpu);
   std::printf("pinned to core %d\n", pinned);
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
   options.headless = true;
   options.seed = 1;
   options.scene = "Brakkon";
-  options.assetsDir = BRAKKON_ASSETS;
+  options.assetsDir = assets;
   options.dataDir = (dir / "data").string();
   options.script = script;
   options.eventLog = (dir / "events.jsonl").string();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/physics/bullet_world_impl.h"
 
@@ -96,6 +97,28 @@ void PhysicsWorld::GatherNearby(const Vec3& lo, const Vec3& hi, LayerMask mask,
   w.Flush();
   Gatherer gatherer(w, out);
   w.broadphase->aabbTest(ToBt(out.lo), ToBt(out.hi), gatherer);
+  out.sorted = false;
+}
+
+void PhysicsWorld::SortNearby(NearbyObjects& nearby) {
+  std::vector<NearbyObjects::Entry>& e = nearby.entries;
+  // Wider than this along x (m), a collider is tested by every cast: the room's floor,
+  // ceiling, the walls across it and the large furniture would otherwise widen every
+  // cast's window.
+  constexpr float kWide = 1.0f;
+  const auto wide = std::partition(e.begin(), e.end(), [](const NearbyObjects::Entry& entry) {
+    return entry.hi.x - entry.lo.x > kWide;
+  });
+  std::sort(wide, e.end(), [](const NearbyObjects::Entry& a, const NearbyObjects::Entry& b) {
+    return a.lo.x < b.lo.x;
+  });
+  nearby.wideCount = static_cast<size_t>(wide - e.begin());
+  float reach = -std::numeric_limits<float>::infinity();
+  for (auto it = wide; it != e.end(); ++it) {
+    reach = std::max(reach, it->hi.x);
+    it->reachX = reach;
+  }
+  nearby.sorted = true;
 }
 
 bool PhysicsWorld::SegmentCast(const NearbyObjects& nearby, const Vec3& from, const Vec3& to,
@@ -112,10 +135,11 @@ bool PhysicsWorld::SegmentCast(const NearbyObjects& nearby, const Vec3& from, co
   ClosestAmong cb(btFrom, btTo);
   const btTransform fromPose(btQuaternion::getIdentity(), btFrom);
   const btTransform toPose(btQuaternion::getIdentity(), btTo);
-  for (const NearbyObjects::Entry& e : nearby.entries) {
+  // Inlined into both loops below: it runs once a collider per cast.
+  const auto consider = [&](const NearbyObjects::Entry& e) __attribute__((always_inline)) {
     if (segHi.x < e.lo.x || segHi.y < e.lo.y || segHi.z < e.lo.z || segLo.x > e.hi.x ||
         segLo.y > e.hi.y || segLo.z > e.hi.z)
-      continue;
+      return;
     const auto* object = static_cast<const btCollisionObject*>(e.object);
     const btCollisionShape* shape = object->getCollisionShape();
     btTransform pose = object->getWorldTransform();
@@ -142,12 +166,29 @@ bool PhysicsWorld::SegmentCast(const NearbyObjects& nearby, const Vec3& from, co
           btCollisionWorld::LocalRayResult r(object, partInfo, normal, fraction);
           cb.addSingleResult(r, true);
         }
-        continue;
+        return;
       }
     }
     // The same narrow test a world ray cast makes of each object its broadphase reports.
     btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object),
                                     object->getCollisionShape(), object->getWorldTransform(), cb);
+  };
+  const std::vector<NearbyObjects::Entry>& entries = nearby.entries;
+  if (!nearby.sorted) {
+    for (const NearbyObjects::Entry& e : entries)
+      consider(e);
+  } else {
+    for (size_t i = 0; i < nearby.wideCount; ++i)
+      consider(entries[i]);
+    // Narrow ones: those before the first that reaches the segment's left end along x
+    // (reachX only grows) end short of it, and those starting past its right end begin
+    // beyond it.
+    const auto narrow = entries.begin() + static_cast<std::ptrdiff_t>(nearby.wideCount);
+    auto it = std::lower_bound(
+        narrow, entries.end(), segLo.x,
+        [](const NearbyObjects::Entry& e, float x) { return e.reachX < x; });
+    for (; it != entries.end() && it->lo.x <= segHi.x; ++it)
+      consider(*it);
   }
   return cb.hasHit() && w.FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld,
                                   cb.m_hitNormalWorld, cb.m_closestHitFraction, length, hit);

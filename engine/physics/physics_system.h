@@ -81,6 +81,8 @@ class PhysicsSystem final : public EngineSystem {
   std::vector<physics::RayHit>& RayScratch() { return _rayScratch; }
 
   size_t BodyCount() const { return _bodies.size(); }
+  /// The bodies in the world, in no fixed order (one leaving swaps the last into its place).
+  const std::vector<RigidBody*>& Bodies() const { return _bodies; }
   size_t ColliderCount() const { return _colliders.size(); }
 
  private:

@@ -121,12 +121,18 @@ struct NearbyObjects {
   struct Entry {
     const void* object = nullptr;  ///< the Bullet object
     Vec3 lo, hi;                   ///< its broadphase bounds
+    /// After SortNearby, of a narrow entry: the largest hi.x of the narrow entries up to it.
+    float reachX = 0.0f;
   };
   std::vector<Entry> entries;
   Vec3 lo, hi;  ///< the gathered box
   LayerMask mask = 0;
   bool includeTriggers = false;
   bool gathered = false;
+  /// After SortNearby: the first `wideCount` entries are the wide ones (floors, walls), the
+  /// rest are in order of lo.x.
+  bool sorted = false;
+  size_t wideCount = 0;
 };
 
 /// One contact point of a touching pair, as seen from the pair's collider `a`.
@@ -304,6 +310,11 @@ class PhysicsWorld {
   /// metres from `from`). A segment that leaves the gathered box is cast against the world.
   bool SegmentCast(const NearbyObjects& nearby, const Vec3& from, const Vec3& to,
                    RayHit& hit) const;
+  /// Orders what GatherNearby found so that each segment cast skips the colliders that lie
+  /// wholly to one side of it along x instead of testing every one: worth it before many
+  /// casts among many colliders. Casts answer the same (ties between colliders struck at
+  /// the very same distance aside).
+  static void SortNearby(NearbyObjects& nearby);
 
   // ---- Taking many objects out at once ----
 

@@ -6,13 +6,18 @@
 
 namespace engine {
 
-void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask) {
+void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask, size_t casts) {
   _nearby.entries.clear();
   _nearby.gathered = false;
   PhysicsSystem* s = PhysicsSystem::Current();
   if (!s) return;
   s->FlushPending();  // colliders enabled this frame take part
   s->World().GatherNearby(lo, hi, layerMask, false, _nearby);
+  // Ordering costs about a test of each collider a few times over; a cast saves most of
+  // its tests once there are more than a handful of colliders.
+  constexpr size_t kFewColliders = 8, kFewCasts = 8;
+  if (_nearby.entries.size() > kFewColliders && casts > kFewCasts)
+    physics::PhysicsWorld::SortNearby(_nearby);
 }
 
 bool RegionSegmentCasts::Cast(const Vec3& from, const Vec3& to, RaycastHit& hit) const {

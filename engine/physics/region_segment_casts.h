@@ -12,8 +12,10 @@ namespace engine {
 
 class RegionSegmentCasts {
  public:
-  /// Gathers the colliders on `layerMask`'s layers whose bounds meet the box [lo, hi].
-  void Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask);
+  /// Gathers the colliders on `layerMask`'s layers whose bounds meet the box [lo, hi], for
+  /// about `casts` casts to come (many casts among many colliders: they are put in order
+  /// first, so that each cast tests only those near it).
+  void Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask, size_t casts = 0);
   /// The first collider crossed by the segment; a segment leaving the box is cast against
   /// the whole world.
   bool Cast(const Vec3& from, const Vec3& to, RaycastHit& hit) const;

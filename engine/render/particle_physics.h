@@ -2,6 +2,7 @@
 // What particle collision needs of the 3D physics world, as a small interface the
 // application connects to its physics (the render module does not depend on physics).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/math/vec.h"
@@ -25,13 +26,15 @@ class ParticlePhysics {
   /// `to` (triggers left out). Called from particle systems' per-frame step.
   virtual bool SegmentCast(const Vec3& from, const Vec3& to, uint32_t layerMask,
                            ParticleHit& hit) = 0;
-  /// A system is about to cast segments that all lie inside the box [lo, hi] on the layers
-  /// of `layerMask`: the physics side may gather what is there once for all of them. Casts
-  /// until EndSegmentCasts must still answer right for any segment.
-  virtual void BeginSegmentCasts(const Vec3& lo, const Vec3& hi, uint32_t layerMask) {
+  /// A system is about to cast about `segments` segments that all lie inside the box
+  /// [lo, hi] on the layers of `layerMask`: the physics side may gather what is there once
+  /// for all of them. Casts until EndSegmentCasts must still answer right for any segment.
+  virtual void BeginSegmentCasts(const Vec3& lo, const Vec3& hi, uint32_t layerMask,
+                                 size_t segments) {
     (void)lo;
     (void)hi;
     (void)layerMask;
+    (void)segments;
   }
   virtual void EndSegmentCasts() {}
   /// Gravity (m/s²) that gravityModifier scales.

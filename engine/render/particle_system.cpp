@@ -17,6 +17,12 @@ ParticlePhysics*& PhysicsSlot() {
   return physics;
 }
 
+// Every enabled particle system, so that a frame's systems are stepped in one pass.
+std::vector<ParticleSystem*>& EnabledSystems() {
+  static std::vector<ParticleSystem*> systems;
+  return systems;
+}
+
 // Weak references to an object's components, taken before callbacks that may add, remove
 // or destroy components; held in place for the usual handful, so taking them allocates
 // nothing.
@@ -74,11 +80,22 @@ void ParticleSystem::Awake() {
 
 void ParticleSystem::OnEnable() {
   Renderer::OnEnable();
+  std::vector<ParticleSystem*>& enabled = EnabledSystems();
+  _enabledSlot = static_cast<int32_t>(enabled.size());
+  enabled.push_back(this);
   if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
   Renderer::OnDisable();
+  std::vector<ParticleSystem*>& enabled = EnabledSystems();
+  if (_enabledSlot >= 0 && static_cast<size_t>(_enabledSlot) < enabled.size() &&
+      enabled[static_cast<size_t>(_enabledSlot)] == this) {
+    enabled[static_cast<size_t>(_enabledSlot)] = enabled.back();
+    enabled[static_cast<size_t>(_enabledSlot)]->_enabledSlot = _enabledSlot;
+    enabled.pop_back();
+  }
+  _enabledSlot = -1;
   // An inactive effect shows nothing and starts afresh when it is activated again.
   _particles.clear();
   _struck.clear();
@@ -89,8 +106,25 @@ void ParticleSystem::OnDisable() {
 void ParticleSystem::Update() {
   // An idle system costs nothing, not even the frame timer's clock reads.
   if (_state == State::Stopped && _particles.empty()) return;
+  Engine& engine = GetEngine();
+  const uint64_t frame = engine.GetClock().FrameCount();
+  if (_steppedFrame == frame) return;  // stepped with the others this frame
+  // The first system to update steps every busy one of its engine, under one timed
+  // section: timing each on its own cost as much as stepping the smaller ones. A system
+  // switched on later in the frame (or moved in the list by one switched off during the
+  // pass) steps at its own update.
   TimedSection timed(FrameSection::Particles);
-  Simulate(GetEngine().GetClock().DeltaTime());
+  const float dt = engine.GetClock().DeltaTime();
+  _steppedFrame = frame;
+  Simulate(dt);
+  std::vector<ParticleSystem*>& enabled = EnabledSystems();
+  for (size_t i = 0; i < enabled.size(); ++i) {
+    ParticleSystem* s = enabled[i];
+    if (s->_steppedFrame == frame || &s->GetEngine() != &engine) continue;
+    if (s->_state == State::Stopped && s->_particles.empty()) continue;
+    s->_steppedFrame = frame;
+    s->Simulate(dt);
+  }
 }
 
 namespace {
@@ -293,7 +327,7 @@ void ParticleSystem::Simulate(float dt) {
       lo = Vec3::Min(lo, Vec3::Min(p.position, next));
       hi = Vec3::Max(hi, Vec3::Max(p.position, next));
     }
-    physics->BeginSegmentCasts(lo, hi, collidesWith);
+    physics->BeginSegmentCasts(lo, hi, collidesWith, _particles.size());
   }
   for (Particle& p : _particles) {
     p.velocity += gravity * dt;

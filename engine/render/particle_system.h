@@ -224,6 +224,8 @@ class ParticleSystem final : public Renderer {
   std::vector<Ref<SceneObject>> _spareStruck;  // the last report's storage, kept for reuse
   std::minstd_rand _random;
   bool _seeded = false;
+  int32_t _enabledSlot = -1;              // in the list of enabled systems
+  uint64_t _steppedFrame = ~uint64_t{0};  // the frame it last stepped in (Update)
 };
 
 }  // namespace engine

@@ -97,6 +97,55 @@ TEST(NearbyCasts, AgreeWithWorldRayCasts) {
   EXPECT_EQ(onBall.collider, ball);
 }
 
+TEST(NearbyCasts, PutInOrderTheyAnswerAsBefore) {
+  // A room (floor, two walls across x, one along it) holding a scatter of small boxes and
+  // balls, and short segments all over it like a particle system's step.
+  PhysicsWorld world;
+  StaticBox(world, {0, -0.5f, 0}, {12, 1, 12}, 0);
+  StaticBox(world, {-6, 2, 0}, {0.2f, 4, 12}, 0);
+  StaticBox(world, {6, 2, 0}, {0.2f, 4, 12}, 0);
+  StaticBox(world, {0, 2, 6}, {12, 4, 0.2f}, 0);
+  uint32_t state = 12345;
+  const auto random = [&state](float lo, float hi) {
+    state = state * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 60; ++i) {
+    const Vec3 at{random(-5, 5), random(0.1f, 3), random(-5, 5)};
+    if (i % 3 == 0)
+      Sphere(world, at, random(0.05f, 0.3f));
+    else
+      StaticBox(world, at, {random(0.05f, 0.8f), random(0.05f, 0.8f), random(0.05f, 0.8f)}, 0);
+  }
+  world.Step(0.02f);
+
+  NearbyObjects plain, ordered;
+  world.GatherNearby({-7, -1, -7}, {7, 5, 7}, kAllLayers, false, plain);
+  world.GatherNearby({-7, -1, -7}, {7, 5, 7}, kAllLayers, false, ordered);
+  PhysicsWorld::SortNearby(ordered);
+  ASSERT_TRUE(ordered.sorted);
+  EXPECT_EQ(ordered.entries.size(), plain.entries.size());
+  EXPECT_GE(ordered.wideCount, 2u) << "the floor and the wall along x";
+
+  int hits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const Vec3 from{random(-5.8f, 5.8f), random(0, 4), random(-5.8f, 5.8f)};
+    const Vec3 to = from + Vec3{random(-0.6f, 0.6f), random(-0.6f, 0.6f), random(-0.6f, 0.6f)};
+    RayHit a, b;
+    const bool hitPlain = world.SegmentCast(plain, from, to, a);
+    const bool hitOrdered = world.SegmentCast(ordered, from, to, b);
+    ASSERT_EQ(hitOrdered, hitPlain) << i;
+    if (!hitPlain) continue;
+    ++hits;
+    EXPECT_NEAR(b.distance, a.distance, 1e-5f) << i;
+    // The same collider, unless two were struck at the very same distance.
+    if (!(b.collider == a.collider)) {
+      EXPECT_NEAR(b.distance, a.distance, 1e-6f) << i;
+    }
+  }
+  EXPECT_GT(hits, 100) << "the segments strike things often enough to tell";
+}
+
 TEST(NearbyCasts, GatheringAgainAllocatesNothingOnceGrown) {
   PhysicsWorld world;
   for (int i = 0; i < 20; ++i)
@@ -107,6 +156,8 @@ TEST(NearbyCasts, GatheringAgainAllocatesNothingOnceGrown) {
   testing::AllocationCounter counter;
   world.GatherNearby({-1, -1, -1}, {25, 1, 1}, kAllLayers, false, nearby);
   RayHit hit;
+  EXPECT_TRUE(world.SegmentCast(nearby, {3, 2, 0}, {3, -0.2f, 0}, hit));
+  PhysicsWorld::SortNearby(nearby);
   EXPECT_TRUE(world.SegmentCast(nearby, {3, 2, 0}, {3, -0.2f, 0}, hit));
   EXPECT_EQ(counter.Count(), 0u);
 }

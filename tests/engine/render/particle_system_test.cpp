@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/render/particle_system.h"
 
@@ -290,6 +293,88 @@ TEST_F(ParticleSystemTest, SameSeedSameParticles) {
   };
   EXPECT_EQ(run(42), run(42));
   EXPECT_NE(run(42), run(43));
+}
+
+// Switches another object off, or destroys it, when its system's particles strike.
+class Spoiler final : public Component {
+  BRAKKON_COMPONENT(Spoiler)
+ public:
+  SceneObject* switchOff = nullptr;
+  SceneObject* destroy = nullptr;
+  SceneObject* switchOn = nullptr;
+  void OnParticleCollision(SceneObject&) override {
+    if (switchOff) switchOff->SetActive(false);
+    if (destroy) GetEngine().Destroy(*destroy);
+    if (switchOn) switchOn->SetActive(true);
+    switchOff = destroy = switchOn = nullptr;
+  }
+};
+
+TEST_F(ParticleSystemTest, EveryBusySystemStepsOnceAFrameWhateverTheOthersDo) {
+  // Five systems of one long burst each; the first one's strike on the floor switches the
+  // second off, destroys the third and switches a sixth on, all during one frame's pass.
+  FloorPhysics physics;
+  physics.floor = engine.CreateObject("Floor");
+  ParticleSystem::SetPhysics(&physics);
+  std::vector<ParticleSystem*> systems;
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 6; ++i) {
+    SceneObject* o = engine.CreateObject("System " + std::to_string(i));
+    o->GetTransform().SetPosition({static_cast<float>(i), i == 0 ? 0.05f : 5.0f, 0});
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->Stop(true, true);
+    p->playOnAwake = false;
+    p->loop = false;
+    p->duration = 0.5f;
+    p->rateOverTime = 0;
+    p->startLifetime = 10.0f;
+    p->startSpeed = 0.0f;
+    p->gravityModifier = i == 0 ? 1.0f : 0.0f;
+    p->collisionEnabled = i == 0;
+    p->lifetimeLoss = 0;
+    p->bursts = {ParticleBurst{0.0f, 4, 1, 0.01f}};
+    p->Play();
+    systems.push_back(p);
+    objects.push_back(o);
+  }
+  objects[5]->SetActive(false);
+  systems[5]->playOnAwake = true;
+  auto* spoiler = objects[0]->AddComponent<Spoiler>();
+  spoiler->switchOff = objects[1];
+  spoiler->destroy = objects[2];
+  spoiler->switchOn = objects[5];
+  ps->Stop(true, true);
+
+  Step(30);
+  EXPECT_EQ(spoiler->switchOff, nullptr) << "the first system struck the floor";
+  const auto agedFrames = [](const ParticleSystem* p) {
+    return p->Particles().empty() ? -1.0 : p->Particles()[0].age / kFrame;
+  };
+  EXPECT_NEAR(agedFrames(systems[0]), 30, 0.5);
+  EXPECT_EQ(systems[1]->ParticleCount(), 0) << "switched off: cleared";
+  EXPECT_NEAR(agedFrames(systems[3]), 30, 0.5);
+  EXPECT_NEAR(agedFrames(systems[4]), 30, 0.5);
+  // Switched on mid-frame it starts afresh, and from then on steps once a frame too.
+  const double fresh = agedFrames(systems[5]);
+  EXPECT_GE(fresh, 0.0);
+  Step(10);
+  EXPECT_NEAR(agedFrames(systems[5]), fresh + 10, 0.5);
+  EXPECT_NEAR(agedFrames(systems[3]), 40, 0.5);
+}
+
+TEST_F(ParticleSystemTest, ASystemOfAnotherEngineStepsOnlyWithItsOwnFrames) {
+  Engine other;
+  auto* elsewhere = other.CreateObject("Elsewhere")->AddComponent<ParticleSystem>();
+  elsewhere->Stop(true, true);
+  elsewhere->startLifetime = 10.0f;
+  elsewhere->Emit(1);
+  ps->Stop(true, true);
+  ps->startLifetime = 10.0f;
+  ps->Emit(1);
+  Step(5);
+  other.Frame(kFrame);
+  EXPECT_NEAR(ps->Particles()[0].age / kFrame, 5, 0.5);
+  EXPECT_NEAR(elsewhere->Particles()[0].age / kFrame, 1, 0.5);
 }
 
 }  // namespace
