@@ -160,6 +160,7 @@ class Breakable : public engine::Component {
   int _preparedColliders = 0;
   int _preparedRenderers = 0;
   int _intactColliders = 0;
+  int _preparedEffects = 0;  // particle systems of the shatter effects
 };
 
 }  // namespace Brakkon

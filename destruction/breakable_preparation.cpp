@@ -65,6 +65,7 @@ void Breakable::PrepareBreak() {
     instance->GetComponentsInChildren(systems, true);
     for (engine::ParticleSystem* system : systems)
       system->ReserveParticles();
+    _preparedEffects += static_cast<int>(systems.size());
   }
   // The glow: its own material copy now, and the property's id.
   if (engine::SceneObject* glow = powerConnect.Get()) {
@@ -88,20 +89,22 @@ void Breakable::PrepareBreak() {
     return !b || b->broken || !b->IsActiveAndEnabled();
   });
   prepared.emplace_back(this);
-  size_t bodies = 0, colliders = 0, renderers = 0, most = 0;
+  size_t bodies = 0, colliders = 0, renderers = 0, effects = 0, most = 0;
   engine::Transform* parent = GetTransform().GetParent();
   size_t besideParent = 0;
   for (const engine::Ref<Breakable>& ref : prepared) {
     const Breakable* b = ref.Get();
     bodies += b->_rb.size();
     colliders += static_cast<size_t>(b->_preparedColliders);
-    renderers += static_cast<size_t>(b->_preparedRenderers);
+    renderers += static_cast<size_t>(b->_preparedRenderers + b->_preparedEffects);
+    effects += static_cast<size_t>(b->_preparedEffects);
     most = std::max({most, static_cast<size_t>(b->_preparedColliders),
                      static_cast<size_t>(std::max(b->_intactColliders, 0))});
     if (b->GetTransform().GetParent() == parent) ++besideParent;
   }
   engine::PhysicsSystem::Of(GetEngine()).Reserve(bodies, colliders, most);
   engine::Renderer::ReserveEnabled(renderers);
+  engine::ParticleSystem::ReserveEnabled(effects);
   // A broken version kept inside its object joins the object's parent when it appears.
   if (parent && keptInside) parent->ReserveChildren(parent->Children().size() + besideParent);
 }

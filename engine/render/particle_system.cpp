@@ -78,6 +78,11 @@ void ParticleSystem::Awake() {
   }
 }
 
+void ParticleSystem::ReserveEnabled(size_t count) {
+  std::vector<ParticleSystem*>& enabled = EnabledSystems();
+  enabled.reserve(enabled.size() + count);
+}
+
 void ParticleSystem::OnEnable() {
   Renderer::OnEnable();
   std::vector<ParticleSystem*>& enabled = EnabledSystems();

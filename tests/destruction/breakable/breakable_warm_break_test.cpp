@@ -35,6 +35,14 @@ class WarmBreakTest : public FurnishedRoomTest {
     return swapping;
   }
 
+  /// The next copy of the room is made ahead in the frames after the room starts (its own
+  /// work, which allocates); breaks are measured once it is done.
+  void WaitForTheNextRoomCopy() {
+    for (int i = 0; i < 600 && !RoomController::instance->PreparedRoomReady(); ++i)
+      world.Step();
+    ASSERT_TRUE(RoomController::instance->PreparedRoomReady());
+  }
+
   /// Breaks each one in turn and expects neither the break nor the frame after it to
   /// allocate.
   void ExpectEachBreakAllocatesNothing() {
@@ -60,6 +68,7 @@ class WarmBreakTest : public FurnishedRoomTest {
 
 TEST_F(WarmBreakTest, BreaksInAWarmRoomAllocateNothing) {
   world.Step(10);
+  WaitForTheNextRoomCopy();
   ExpectEachBreakAllocatesNothing();
 }
 
@@ -72,11 +81,7 @@ TEST_F(WarmBreakTest, BreaksInTheFreshRoomAfterAResetAllocateNothing) {
   world.Step(5);
   RoomController::instance->ResetRoom();
   world.Step(10);
-  // The next copy of the room is made ahead in the frames after a reset (its own work,
-  // which allocates); the breaks are measured once it is done.
-  for (int i = 0; i < 600 && !RoomController::instance->PreparedRoomReady(); ++i)
-    world.Step();
-  ASSERT_TRUE(RoomController::instance->PreparedRoomReady());
+  WaitForTheNextRoomCopy();
   ExpectEachBreakAllocatesNothing();
 }
 
