@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
@@ -54,6 +55,7 @@ void Breakable::Start() {
     instance->SetActive(false);
     _shatterParticlesInstances.emplace_back(instance);
   }
+  BookPreparation();
 }
 
 bool Breakable::CheckForce(float force) {
@@ -110,12 +112,25 @@ void Breakable::Break() {
       surface->Break(GetTransform().GetPosition(), engine::Vec3::Zero(), 0, 0, false);
   } else {
     ShowBrokenVersion();
-    GetSceneObject().SetActive(false);
+    SwitchOffIntact();
     PlayShatterEffects();
   }
 
   if (RigidGlass* glass = breakRigidGlass.Get()) glass->ShatterGlass();
   PowerDown();
+}
+
+void Breakable::SwitchOffIntact() {
+  engine::SceneObject& intact = GetSceneObject();
+  // As one tree: the object's colliders leave the world with its body instead of staying
+  // behind as static ones for the moment until their own objects switch off.
+  auto switchOff = [&intact] { intact.SetActive(false); };
+  engine::PhysicsSystem* physics = engine::PhysicsSystem::Current();
+  // (Inside another tree's removal, the object simply leaves with that one.)
+  if (physics && !physics->World().InBulkRemoval())
+    physics->RemoveTree(intact, switchOff);
+  else
+    switchOff();
 }
 
 void Breakable::ShowBrokenVersion() {

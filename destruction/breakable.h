@@ -11,6 +11,13 @@
 // breakables resolves depth first inside the call that set it off), then the swap to the
 // broken version or the hand-over to the pane's BreakableSurface, the shatter effects, the
 // thick glass that goes with it and the light fitting's glow. Main thread only.
+//
+// The broken version waits switched off inside the room, so a break instantiates nothing;
+// in the frames after the room starts, a slice at a time (PreparationSchedule), each intact
+// breakable also makes room for what switching it on needs (the pieces' physics slots and
+// renderer places, the shatter effects' particle buffers, the glow's own material), so that
+// a break in a warm room allocates nothing of the game's or the engine's. Until then, or if
+// the room grew since, a break still works and allocates as needed.
 
 #include <vector>
 
@@ -109,6 +116,14 @@ class Breakable : public engine::Component {
   /// panes, dummies and plain bodies (these only with a broken version).
   void BreakApart(engine::Collider& _collider);
 
+  /// Makes room ahead for switching the broken version on (see the file comment). Booked
+  /// by Start for a frame after it; once only, and not after the break.
+  void PrepareBreak();
+  /// Whether PrepareBreak has run.
+  bool BreakPrepared() const { return _prepared; }
+  /// Work units of the frames after a room starts that go to preparing breaks.
+  static constexpr int kPreparationUnitsPerFrame = 24;
+
   /// The broken version's bodies and the shatter instances (made at Start).
   const std::vector<engine::Ref<engine::RigidBody>>& BrokenBodies() const { return _rb; }
   const std::vector<engine::Ref<engine::SceneObject>>& ShatterInstances() const {
@@ -126,12 +141,26 @@ class Breakable : public engine::Component {
 
  private:
   void ShowBrokenVersion();
+  void SwitchOffIntact();
   void PlayShatterEffects();
   void PlayBreakSound();
   void PowerDown();
+  /// Books PrepareBreak for a frame after this one.
+  void BookPreparation();
+  /// Runs PrepareBreak in the frame it was booked for.
+  engine::Routine _PrepareInFrame(uint64_t frame);
+  /// The work units of PrepareBreak (one, one per piece, one per effect).
+  int PreparationUnits() const;
 
   std::vector<engine::Ref<engine::SceneObject>> _shatterParticlesInstances;
   std::vector<engine::Ref<engine::RigidBody>> _rb;
+  bool _prepared = false;
+  // What PrepareBreak made room for: the pieces' colliders and renderers, and the intact
+  // object's colliders that leave the world together at the break.
+  int _preparedColliders = 0;
+  int _preparedRenderers = 0;
+  int _intactColliders = 0;
+  int _preparedEffects = 0;  // particle systems of the shatter effects
 };
 
 }  // namespace Brakkon

@@ -3,8 +3,9 @@
 // volleys, a rock, the four charges (two remote ones detonated together), a black hole and an
 // earthquake, with resets in the middle. Printed: the worst and median frame of the run
 // (CPU time of the whole frame on this thread, first frame left out; aim: worst under 8 ms), then
-// the allocations per frame of a held minigun once its pools are warm (aim: 0), by operator new and
-// by the physics library's own allocator. Run it on one core:
+// the allocations per frame of a held minigun once its pools are warm (aim: 0; ten seconds, in
+// which its bullets break the table), counted as operator new calls and, apart, as the physics
+// library's own allocations (its bodies, shapes and broadphase entries). Run it on one core:
 //   taskset -c 0 build/brakkon_arsenal_bench [--assets DIR]
 // (--assets: another content folder, e.g. a copy with one component switched off.)
 
@@ -145,24 +146,27 @@ int main(int argc, char** argv) {
   // Two seconds of holding warms the bullet, flash and bullet-hole pools.
   for (int i = 0; i < 120; ++i)
     game.Frame();
-  size_t total = 0, most = 0, physicsTotal = 0, physicsMost = 0;
-  constexpr int kMeasured = 300;
+  size_t total = 0, most = 0, allocating = 0, physicsTotal = 0, physicsMost = 0;
+  constexpr int kMeasured = 600;
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
     engine::testing::AllocationCounter counter;
     const size_t physicsBefore = engine::physics::BulletAllocationCount();
     game.Frame();
+    const size_t physicsLibrary = engine::physics::BulletAllocationCount() - physicsBefore;
     total += counter.Count();
     most = std::max(most, counter.Count());
-    const size_t physics = engine::physics::BulletAllocationCount() - physicsBefore;
-    physicsTotal += physics;
-    physicsMost = std::max(physicsMost, physics);
+    allocating += counter.Count() > 0;
+    physicsTotal += physicsLibrary;
+    physicsMost = std::max(physicsMost, physicsLibrary);
   }
-  std::printf("held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu)\n",
-              static_cast<double>(total) / kMeasured, most);
-  // Bullet's own allocator, which operator new does not see.
   std::printf(
-      "held minigun, warm pools: %.2f physics allocations per frame (most in one frame: %zu)\n",
+      "held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu, frames "
+      "that did: %zu of %d)\n",
+      static_cast<double>(total) / kMeasured, most, allocating, kMeasured);
+  std::printf(
+      "  the physics library's own: %.2f per frame (most in one frame: %zu; the table's "
+      "pieces' bodies, shapes and broadphase entries)\n",
       static_cast<double>(physicsTotal) / kMeasured, physicsMost);
   return 0;
 }

@@ -40,6 +40,8 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   /// Enabled, and its object active in the hierarchy.
   bool IsActiveAndEnabled() const { return _live; }
+  /// True once Engine::Destroy was called on it or its object.
+  bool IsDestroyQueued() const { return _destroyQueued; }
 
   template <class T>
   T* GetComponent() const;

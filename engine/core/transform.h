@@ -76,6 +76,8 @@ class Transform final : public Component {
   int GetChildCount() const { return static_cast<int>(_children.size()); }
   Transform* GetChild(int index) const { return _children[static_cast<size_t>(index)]; }
   const std::vector<Transform*>& Children() const { return _children; }
+  /// Makes room for `count` children, so that objects joining later allocate nothing.
+  void ReserveChildren(size_t count) { _children.reserve(count); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -40,7 +40,7 @@ void PhysicsWorld::BeginBulkRemoval(std::span<const BodyHandle> bodies,
   Impl& w = *_impl;
   if (w.bulk) return;
   auto* dbvt = static_cast<btDbvtBroadphase*>(w.broadphase.get());
-  static thread_local std::vector<btBroadphaseProxy*> proxies;
+  std::vector<btBroadphaseProxy*>& proxies = w.bulkProxies;
   proxies.clear();
   w.leavingBodies.clear();
   for (BodyHandle h : bodies) {
@@ -77,7 +77,7 @@ void PhysicsWorld::EndBulkRemoval() {
   auto* dbvt = static_cast<btDbvtBroadphase*>(w.broadphase.get());
   // Pairs found meanwhile: those of objects that left went with their proxies; the rest
   // (objects that were added, or re-added, and stay) belong in the real cache.
-  static thread_local std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> kept;
+  std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>>& kept = w.bulkKept;
   kept.clear();
   TakeAll take;
   take.kept = &kept;

@@ -243,6 +243,9 @@ struct PhysicsWorld::Impl {
   bool bulk = false;
   std::vector<uint32_t> leavingBodies;  // sorted body slots
   std::vector<uint32_t> forgotten;      // collider slots whose pair records go at the end
+  // Scratch of one bulk removal, kept for the next.
+  std::vector<btBroadphaseProxy*> bulkProxies;
+  std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> bulkKept;
   bool Leaving(uint32_t bodyIndex) const {
     return bulk && std::binary_search(leavingBodies.begin(), leavingBodies.end(), bodyIndex);
   }

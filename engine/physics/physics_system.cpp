@@ -245,6 +245,17 @@ void PhysicsSystem::EndTreeRemoval() {
     c->_leaving = false;
 }
 
+void PhysicsSystem::Reserve(size_t bodies, size_t colliders, size_t collidersEach) {
+  _world->Reserve(bodies, colliders, collidersEach);
+  _bodies.reserve(_bodies.size() + bodies);
+  _colliders.reserve(_colliders.size() + colliders);
+  _pending.reserve(_pending.size() + colliders);
+  _riders.reserve(_riders.size() + colliders);
+  _childScratch.reserve(collidersEach);
+  _leavingBodyHandles.reserve(collidersEach);
+  _leavingColliderHandles.reserve(collidersEach);
+}
+
 void PhysicsSystem::Add(Collider& c) {
   if (c._slot >= 0) return;
   c._system = this;

@@ -60,6 +60,11 @@ class PhysicsSystem final : public EngineSystem {
   void BeginTreeRemoval(SceneObject& root);
   void EndTreeRemoval();
 
+  /// Makes room ahead for `bodies` bodies and `colliders` colliders (at most `collidersEach`
+  /// on one body) that will be enabled together later, e.g. the pieces of a broken object:
+  /// enabling them then allocates nothing of ours (see PhysicsWorld::Reserve).
+  void Reserve(size_t bodies, size_t colliders, size_t collidersEach);
+
   /// Global choice for queries asked with QueryTriggerInteraction::UseGlobal.
   bool queriesHitTriggers = true;
 

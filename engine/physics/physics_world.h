@@ -188,6 +188,10 @@ class PhysicsWorld {
   // ---- Bodies ----
 
   BodyHandle CreateBody(const BodyDesc& desc, void* user = nullptr);
+  /// Makes room ahead, so that creating up to `bodies` bodies and `colliders` colliders
+  /// (at most `collidersEach` on one body) allocates nothing of ours: free slots with their
+  /// lists sized. The physics library still makes its own objects (bodies, shapes, proxies).
+  void Reserve(size_t bodies, size_t colliders, size_t collidersEach);
   /// Colliders still attached become static where they are.
   void DestroyBody(BodyHandle body);
   bool IsValid(BodyHandle body) const;

@@ -78,6 +78,11 @@ void ParticleSystem::Awake() {
   }
 }
 
+void ParticleSystem::ReserveEnabled(size_t count) {
+  std::vector<ParticleSystem*>& enabled = EnabledSystems();
+  enabled.reserve(enabled.size() + count);
+}
+
 void ParticleSystem::OnEnable() {
   Renderer::OnEnable();
   std::vector<ParticleSystem*>& enabled = EnabledSystems();
@@ -127,18 +132,29 @@ void ParticleSystem::Update() {
   }
 }
 
+namespace {
+
+// Every particle system of `object`'s tree, depth first, inactive ones included. Walked in
+// place (no list): effects are played and stopped in the frames where things break.
+template <class Fn>
+void ForEachSystemBelow(const SceneObject& object, Fn& fn) {
+  for (const std::unique_ptr<Component>& c : object.Components()) {
+    if (auto* s = dynamic_cast<ParticleSystem*>(c.get()); s && !s->IsDestroyQueued()) fn(*s);
+  }
+  for (const Transform* child : object.GetTransform().Children())
+    ForEachSystemBelow(child->GetSceneObject(), fn);
+}
+
+}  // namespace
+
 template <class Fn>
 void ParticleSystem::ForEachInTree(bool withChildren, Fn&& fn) {
-  if (!withChildren) {
+  // This system always takes part, even while its removal is queued.
+  if (!withChildren || IsDestroyQueued()) {
     fn(*this);
-    return;
+    if (!withChildren) return;
   }
-  std::vector<ParticleSystem*> systems;
-  GetSceneObject().GetComponentsInChildren(systems, true);
-  if (std::find(systems.begin(), systems.end(), this) == systems.end())
-    systems.insert(systems.begin(), this);
-  for (ParticleSystem* s : systems)
-    fn(*s);
+  ForEachSystemBelow(GetSceneObject(), fn);
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -122,6 +122,9 @@ class ParticleSystem final : public Renderer {
   /// Makes room for maxParticles now (the first emission does it otherwise), for pooled
   /// effects that should allocate nothing when they play.
   void ReserveParticles();
+  /// Makes room for `count` more enabled systems than there are now, so that effects
+  /// switched on later (those of a breaking object) allocate nothing.
+  static void ReserveEnabled(size_t count);
 
   bool IsPlaying() const { return _state == State::Playing; }
   bool IsEmitting() const { return _state == State::Playing && _emitting; }

@@ -32,6 +32,11 @@ const Material& Renderer::DrawMaterial() const {
   return sharedMaterial ? *sharedMaterial : *DefaultMaterial();
 }
 
+void Renderer::ReserveEnabled(size_t count) {
+  std::vector<Renderer*>& enabled = RenderRegistry::Get().renderers;
+  enabled.reserve(enabled.size() + count);
+}
+
 void Renderer::OnEnable() {
   RenderRegistry::Add(RenderRegistry::Get().renderers, this);
 }

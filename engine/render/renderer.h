@@ -44,6 +44,9 @@ class Renderer : public Component {
 
   /// The default material (white, lit) used when none is set.
   static const MaterialPtr& DefaultMaterial();
+  /// Makes room for `count` more enabled renderers than there are now, so that enabling
+  /// them later (the pieces of a broken object) allocates nothing.
+  static void ReserveEnabled(size_t count);
 
  private:
   bool _ownsMaterial = false;
