@@ -229,6 +229,12 @@ void ParticleSystem::ReserveParticles() {
   // Room for the most this system may hold, once, instead of growing while it plays.
   const size_t most = static_cast<size_t>(std::clamp(maxParticles, 0, 4096));
   if (_particles.capacity() < most) _particles.reserve(most);
+  // Each particle strikes at most one object a frame; the two lists swap at each report.
+  if (collisionEnabled && sendCollisionMessages) {
+    const size_t struck = std::min<size_t>(most, kStruckReserve);
+    if (_struck.capacity() < struck) _struck.reserve(struck);
+    if (_spareStruck.capacity() < struck) _spareStruck.reserve(struck);
+  }
 }
 
 void ParticleSystem::EmitOne() {

@@ -223,6 +223,8 @@ class ParticleSystem final : public Renderer {
   float _emitDebt = 0.0f;
   std::vector<int> _burstCyclesDone;
   std::vector<Particle> _particles;
+  // Room for the objects one frame's particles strike, kept while the system plays.
+  static constexpr size_t kStruckReserve = 64;
   std::vector<Ref<SceneObject>> _struck;       // objects hit this frame, once each
   std::vector<Ref<SceneObject>> _spareStruck;  // the last report's storage, kept for reuse
   std::minstd_rand _random;
