@@ -135,7 +135,6 @@ class DebrisRetirement : public engine::Component {
   size_t _cursor = 0;
   size_t _retiredTotal = 0;
   double _lastPush = -1e9;  // game time of the last BringBackAround
-  size_t _dbgBack = 0;
   engine::Vec3 _gravity;
   bool _gravityKnown = false;
 };
