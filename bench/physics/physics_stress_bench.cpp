@@ -29,25 +29,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/testing/allocation_counter.h"
-
-// ---- Allocation counting -----------------------------------------------------------------
-
-namespace {
-std::atomic<size_t> gBulletCount{0};
-
-void* CountedBulletAlloc(size_t size, int alignment) {
-  gBulletCount.fetch_add(1, std::memory_order_relaxed);
-  const size_t a = static_cast<size_t>(std::max(alignment, 16));
-  return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-void CountedBulletFree(void* p) {
-  std::free(p);
-}
-}  // namespace
 
 namespace {
 
@@ -89,7 +75,7 @@ engine::Quat SettledRotation(engine::Quat q) {
 }
 
 // `boxCount` boxes in six layers over a square grid, in a walled room sized to hold them.
-WorldLayout MakeSpec(int boxCount) {
+WorldLayout MakeLayout(int boxCount) {
   WorldLayout s;
   const int perLayer = (boxCount + 5) / 6;
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(perLayer))));
@@ -375,24 +361,24 @@ Run RunBothSides(const WorldLayout& layout, int repeats, bool printRepeats) {
         run.awakeResting[1] = bullet->Awake();
       }
       // Runtime frame.
-      size_t n0 = engine::testing::AllocationCount(), b0 = gBulletCount.load();
+      size_t n0 = engine::testing::AllocationCount(), b0 = engine::physics::BulletAllocationCount();
       auto start = Clock::now();
       runtime->Frame();
       auto end = Clock::now();
       if (steady) {
         newRuntime += engine::testing::AllocationCount() - n0;
-        alignedRuntime += gBulletCount.load() - b0;
+        alignedRuntime += engine::physics::BulletAllocationCount() - b0;
       }
       t.runtime[Phase(f)] += std::chrono::duration<double>(end - start).count();
       // Bullet alone.
       n0 = engine::testing::AllocationCount();
-      b0 = gBulletCount.load();
+      b0 = engine::physics::BulletAllocationCount();
       start = Clock::now();
       bullet->Frame();
       end = Clock::now();
       if (steady) {
         newRaw += engine::testing::AllocationCount() - n0;
-        alignedRaw += gBulletCount.load() - b0;
+        alignedRaw += engine::physics::BulletAllocationCount() - b0;
       }
       t.bullet[Phase(f)] += std::chrono::duration<double>(end - start).count();
     }
@@ -436,9 +422,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--quick | --boxes N]\n", argv[0]);
     return 2;
   }
-  btAlignedAllocSetCustomAligned(CountedBulletAlloc, CountedBulletFree);
+  engine::physics::CountBulletAllocations();
   engine::Log::SetLevel(engine::Log::Level::Warning);
-  const WorldLayout layout = MakeSpec(quick ? 100 : (only > 0 ? only : 600));
+  const WorldLayout layout = MakeLayout(quick ? 100 : (only > 0 ? only : 600));
   const size_t bodies = layout.boxes.size() + layout.chain.size();
   std::printf(
       "stress world: %zu dynamic boxes, %zu jointed links, %zu static walls, %d frames of %.2f s\n",
@@ -481,7 +467,7 @@ int main(int argc, char** argv) {
   bool allIdentical = run.Identical() && rests;
   for (const int count : {300, 1000, 3000}) {
     if (once) break;
-    const WorldLayout scaled = MakeSpec(count);
+    const WorldLayout scaled = MakeLayout(count);
     const Run r = RunBothSides(scaled, 3, false);
     allIdentical = allIdentical && r.Identical();
     std::printf(
