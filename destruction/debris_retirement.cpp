@@ -40,6 +40,11 @@ constexpr float kGroundReach = 0.02f;
 // How far (m) around a moving body's centre of mass pieces come back, besides its speed:
 // the half size of the larger props (a barrel, a dummy's torso).
 constexpr float kMoverReach = 0.75f;
+// Room made once for the retired pieces and those back lately (a wrecked room retires a few
+// hundred in a run), and for the hits of one ground test: retiring allocates nothing. With
+// the room full a piece stays a body, and the oldest of those back lately is forgotten.
+constexpr size_t kRetiredRoom = 512;
+constexpr size_t kGroundHitsRoom = 32;
 
 bool IsPieceComponent(const engine::Component& c) {
   if (dynamic_cast<const engine::Transform*>(&c) || dynamic_cast<const engine::RigidBody*>(&c) ||
@@ -62,6 +67,9 @@ engine::Vec3 CameraPosition() {
 
 void DebrisRetirement::OnEnable() {
   instance = this;
+  _retired.reserve(kRetiredRoom);
+  _returned.reserve(kRetiredRoom);
+  _hits.reserve(kGroundHitsRoom);
   RoomController::onResetRoomE.Subscribe(this, &DebrisRetirement::Forget);
 }
 
@@ -131,7 +139,8 @@ DebrisRetirement::Verdict DebrisRetirement::Judge(engine::RigidBody& body,
 }
 
 bool DebrisRetirement::TryRetire(engine::RigidBody& body) {
-  if (IsRetired(body) || Judge(body, CameraPosition()) != Verdict::Retire) return false;
+  if (IsRetired(body) || !HasRoom() || Judge(body, CameraPosition()) != Verdict::Retire)
+    return false;
   const engine::Bounds look = body.GetSceneObject().GetComponent<engine::Renderer>()->GetBounds();
   Retire(body, look.center, look.extents.Length());
   return true;
@@ -160,6 +169,8 @@ void DebrisRetirement::BringBack(Retired& piece) {
     if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetEnabled(true);
   // Back as it was, at rest: whatever reaches it wakes it (a push, a contact).
   body->Sleep();
+  if (_returned.size() == _returned.capacity() && !_returned.empty())
+    _returned.erase(_returned.begin());
   _returned.push_back({engine::Ref<engine::RigidBody>(body), GetEngine().GetClock().GameTime()});
 }
 
@@ -172,6 +183,10 @@ bool DebrisRetirement::ReturnedLately(const engine::RigidBody& body) const {
 bool DebrisRetirement::IsRetired(const engine::RigidBody& body) const {
   return std::any_of(_retired.begin(), _retired.end(),
                      [&](const Retired& r) { return r.body.Get() == &body; });
+}
+
+bool DebrisRetirement::HasRoom() const {
+  return _retired.size() < _retired.capacity();
 }
 
 size_t DebrisRetirement::RetiredCount() const {
@@ -293,7 +308,7 @@ void DebrisRetirement::Update() {
   const std::vector<engine::RigidBody*>& bodies = system->Bodies();
   const size_t checks = std::min(bodies.size(), static_cast<size_t>(std::max(checksPerFrame, 0)));
   int retired = 0;
-  for (size_t i = 0; i < checks && retired < retirementsPerFrame; ++i) {
+  for (size_t i = 0; i < checks && retired < retirementsPerFrame && HasRoom(); ++i) {
     if (_cursor >= bodies.size()) _cursor = 0;
     engine::RigidBody* body = bodies[_cursor++];
     if (!body || Judge(*body, camera) != Verdict::Retire) continue;

@@ -109,6 +109,8 @@ class DebrisRetirement : public engine::Component {
     float radius = 0;
   };
   bool IsPiece(engine::SceneObject& object) const;
+  /// Whether the list of retired pieces takes one more without growing.
+  bool HasRoom() const;
   bool OnStaticGround(engine::RigidBody& body, const engine::Bounds& look);
   void Retire(engine::RigidBody& body, const engine::Vec3& centre, float radius);
   void BringBack(Retired& piece);

@@ -1,11 +1,17 @@
 #include "destruction/destroyable.h"
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "world/room.h"
+#include "world/room_controller.h"
 
 namespace Brakkon {
 
@@ -47,8 +53,52 @@ void Destroyable::DestroyDestroyable() {
   const engine::Vec3 position = GetTransform().GetPosition();
   engine::EventLog::Write("destroyable_destroyed",
                           {{"name", self.GetName()}, {"position", position}});
-  SpawnEffect(GetEngine(), deathParticles.Get(), position, GetTransform().GetRotation());
+  if (engine::SceneObject* effect = _deathEffect.Get()) {
+    // The copy made ahead: it plays when switched on and removes itself when done.
+    _deathEffect = nullptr;
+    effect->GetTransform().SetPositionAndRotation(position, GetTransform().GetRotation());
+    effect->SetActive(true);
+  } else {
+    SpawnEffect(GetEngine(), deathParticles.Get(), position, GetTransform().GetRotation());
+  }
   GetEngine().Destroy(self);
+}
+
+void Destroyable::Start() {
+  StartRoutine(_PrepareDeathEffect());
+}
+
+engine::Routine Destroyable::_PrepareDeathEffect() {
+  // Not in the frame the room starts in (a reset's own frame has enough to do).
+  co_await engine::NextFrame();
+  PrepareDeathEffect();
+}
+
+void Destroyable::PrepareDeathEffect() {
+  const engine::SceneObject* source = deathParticles.Get();
+  if (!source || _deathEffect || GetSceneObject().IsDestroyQueued()) return;
+  // Under the room, so that a reset takes it away with it.
+  engine::SceneObject* room = nullptr;
+  if (RoomController* controller = RoomController::instance.Get())
+    if (Room* active = controller->GetActiveRoom()) room = &active->GetSceneObject();
+  engine::SceneObject* copy = GetEngine().Instantiate(*source, room);
+  if (!copy) return;
+  copy->SetActive(false);
+  _deathEffect = copy;
+  // Its particle buffers, and its places in the lists of enabled renderers and systems.
+  std::vector<engine::ParticleSystem*> systems;
+  copy->GetComponentsInChildren(systems, true);
+  for (engine::ParticleSystem* system : systems)
+    system->ReserveParticles();
+  engine::ParticleSystem::ReserveEnabled(systems.size());
+  engine::Renderer::ReserveEnabled(systems.size());
+}
+
+void Destroyable::OnDestroy() {
+  // Taken away without dying (a reset): the unused copy goes too.
+  if (engine::SceneObject* effect = _deathEffect.Get(); effect && !effect->IsDestroyQueued())
+    GetEngine().Destroy(*effect);
+  _deathEffect = nullptr;
 }
 
 }  // namespace Brakkon

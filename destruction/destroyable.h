@@ -1,12 +1,15 @@
 #pragma once
 // Simple objects with hit points that vanish in a burst of particles: each hit that leaves
 // some hit points plays the hit effect where it struck; the last one plays the death effect
-// and takes the object away. The effect copies have no parent and are not pooled: their
-// templates must end by themselves (a particle system that destroys itself when done).
+// and takes the object away. The effect copies are not pooled: their templates must end by
+// themselves (a particle system that destroys itself when done). The death effect's copy is
+// made ahead, switched off under the room, in the frames after the object starts, so that
+// the death allocates nothing; hit effects are copied when they play.
 
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -45,6 +48,18 @@ class Destroyable : public engine::Component {
   /// The death effect at the object's placement, and the object destroyed at the end of the
   /// frame. Once only.
   void DestroyDestroyable();
+
+  /// The death effect's copy made ahead (switched off until the death), if made yet.
+  engine::SceneObject* PreparedDeathEffect() const { return _deathEffect.Get(); }
+
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Routine _PrepareDeathEffect();
+  void PrepareDeathEffect();
+
+  engine::Ref<engine::SceneObject> _deathEffect;
 };
 
 }  // namespace Brakkon

@@ -1,11 +1,13 @@
 #include "services/object_pool_manager.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/particle_system.h"
 
 namespace Brakkon {
 
@@ -60,6 +62,12 @@ void ObjectPoolManager::ReturnPoolable(Poolable& poolable) {
 
 void ObjectPoolManager::Initialize(engine::Component& poolable) {
   poolable.GetTransform().SetParent(&GetTransform(), /*worldPositionStays=*/false);
+  // A pooled effect is made to play many times: its particle buffers are made with it, so
+  // that taking it from the pool allocates nothing, however many play at once.
+  std::vector<engine::ParticleSystem*> systems;
+  poolable.GetSceneObject().GetComponentsInChildren(systems, true);
+  for (engine::ParticleSystem* system : systems)
+    system->ReserveParticles();
 }
 
 void ObjectPoolManager::DeactivateAll() {

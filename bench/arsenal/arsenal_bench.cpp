@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,10 +54,57 @@ const char* kEveryWeapon = R"([
   {"at": 23.0, "do": "reset"},
   {"at": 24.0, "do": "quit"}])";
 
-const char* kHeldMinigun = R"([
-  {"at": 0.3, "do": "select_weapon", "name": "Minigun"},
-  {"at": 0.5, "do": "press", "x": 0.5, "y": 0.55},
+// The held minigun's aim: warming on the table top, then sweeping the room once through wood
+// (table, chairs, crates, the floor plank), glass (the framed pane, the glass table, the window
+// pane), the brick wall, the dummies and the floor; each point with the game time (s) the aim
+// reaches it. The explosive barrels are left alone.
+struct AimPoint {
+  double at;
+  float x, y, z;
+};
+constexpr AimPoint kMinigunSweep[] = {
+    {0.5, 0.3f, 0.8f, 2.2f},      // the table top, while the pools warm
+    {2.5, 0.3f, 0.8f, 2.2f},      // the measured frames begin
+    {3.0, 0.0f, 0.6f, 1.35f},     // the front chair
+    {3.8, -1.7f, 1.0f, 2.4f},     // the framed pane
+    {4.4, -1.7f, 1.3f, 3.4f},     // the dummy behind it
+    {5.2, -4.5f, 1.5f, 2.3f},     // the brick wall
+    {5.8, -3.45f, 1.2f, 1.65f},   // the crates
+    {6.4, -2.0f, 0.0f, 0.2f},     // the floor
+    {7.0, -0.9f, 0.45f, -0.55f},  // the glass table
+    {7.6, 1.4f, 0.05f, 0.2f},     // the floor plank
+    {8.4, 1.9f, 1.2f, 2.4f},      // the holding dummy
+    {9.2, 1.9f, 0.6f, 3.9f},      // the window pane
+    {10.0, -0.3f, 1.2f, 3.6f},    // the breakable dummy
+    {10.8, 0.7f, 0.6f, 3.05f},    // the back chair
+    {11.6, 0.0f, 0.0f, 1.0f},     // the floor before the table
+    {12.5, 0.3f, 0.8f, 2.2f},     // the table again: the measured frames end
+};
+
+// The held minigun's script: select, press, then a move every tenth of a second along the
+// sweep (the touch follows the aim as a finger would).
+std::string HeldMinigunScript() {
+  std::string steps =
+      R"([{"at": 0.3, "do": "select_weapon", "name": "Minigun"},
+  {"at": 0.5, "do": "press", "world": [0.3, 0.8, 2.2]})";
+  constexpr double kStep = 0.1;
+  for (size_t i = 1; i < std::size(kMinigunSweep); ++i) {
+    const AimPoint& a = kMinigunSweep[i - 1];
+    const AimPoint& b = kMinigunSweep[i];
+    for (double t = a.at + kStep; t <= b.at + 1e-6; t += kStep) {
+      const double f = (t - a.at) / (b.at - a.at);
+      const auto lerp = [f](float u, float v) { return u + static_cast<float>(f) * (v - u); };
+      char step[160];
+      std::snprintf(step, sizeof step,
+                    ",\n  {\"at\": %.2f, \"do\": \"move\", \"world\": [%.3f, %.3f, %.3f]}", t,
+                    lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.z, b.z));
+      steps += step;
+    }
+  }
+  steps += R"(,
   {"at": 30, "do": "quit"}])";
+  return steps;
+}
 
 // The room scene, assembled as the program does it, running `script`.
 struct Game {
@@ -142,9 +190,10 @@ int main(int argc, char** argv) {
                 static_cast<double>(order[i] + 1) * kFrameSeconds);
   std::printf("\n");
 
-  Game game(kHeldMinigun, assets);
-  // Two seconds of holding warms the bullet, flash and bullet-hole pools.
-  for (int i = 0; i < 120; ++i)
+  Game game(HeldMinigunScript().c_str(), assets);
+  // Two seconds of holding on the table warms the bullet, flash and bullet-hole pools (the
+  // first frame, start-up, included); the measured ten seconds sweep the room.
+  for (int i = 0; i < 150; ++i)
     game.Frame();
   size_t total = 0, most = 0, allocating = 0, physicsTotal = 0, physicsMost = 0;
   constexpr int kMeasured = 600;

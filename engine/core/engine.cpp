@@ -351,7 +351,17 @@ void Engine::DestroyObjectNow(SceneObject& object) {
     object.Deactivate();
   }
   if (!Object::Resolve(id)) return;  // a callback destroyed it already
-  std::vector<SceneObject*> tree;
+  // The list of the tree's objects reuses the last destruction's storage (taken out while in
+  // use: a callback may destroy another tree now), so destroying an effect allocates nothing.
+  struct KeptList {
+    std::vector<SceneObject*>& kept;
+    std::vector<SceneObject*> list;
+    explicit KeptList(std::vector<SceneObject*>& k) : kept(k), list(std::move(k)) { list.clear(); }
+    ~KeptList() {
+      if (list.capacity() > kept.capacity()) kept = std::move(list);
+    }
+  } kept(_destroyTreeScratch);
+  std::vector<SceneObject*>& tree = kept.list;
   tree.push_back(&object);
   for (size_t i = 0; i < tree.size(); ++i)
     for (Transform* child : tree[i]->_transform->Children())

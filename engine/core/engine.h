@@ -208,6 +208,7 @@ class Engine {
   std::vector<ObjectId> _pendingStart;
   std::vector<PendingDestroy> _pendingDestroy;
   std::vector<PendingDestroy> _destroyScratch;
+  std::vector<SceneObject*> _destroyTreeScratch;  // DestroyObjectNow's list, kept for reuse
   bool _quitRequested = false;
   Engine* _previous = nullptr;
 };

@@ -713,7 +713,7 @@ class GlBackend final : public RenderBackend {
 
   void DrawParticles(const RenderFrame& frame) {
     for (const ParticleBatch& b : frame.particles) {
-      if (b.particles.empty() || !b.material) continue;
+      if (b.count == 0 || !b.material) continue;
       Program& p = UseProgram(_particleProgram, frame);
       SetMaterial(p, *b.material);
       _materialProgram = nullptr;
@@ -721,12 +721,11 @@ class GlBackend final : public RenderBackend {
       glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       glBindVertexArray(_particleVao);
       glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
-      glBufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(b.particles.size() * sizeof(ParticleInstance)),
-                   b.particles.data(), GL_STREAM_DRAW);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.particles.size()));
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.count * sizeof(ParticleInstance)),
+                   frame.ParticlesOf(b), GL_STREAM_DRAW);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.count));
       ++_stats.drawCalls;
-      _stats.particlesDrawn += static_cast<int>(b.particles.size());
+      _stats.particlesDrawn += static_cast<int>(b.count);
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(0);

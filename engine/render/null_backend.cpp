@@ -41,8 +41,8 @@ class NullBackend final : public RenderBackend {
     _stats.batches = CountRuns(frame.opaque) + CountRuns(frame.transparent);
     _stats.drawCalls = _stats.batches;
     for (const ParticleBatch& b : frame.particles) {
-      if (b.particles.empty()) continue;
-      _stats.particlesDrawn += static_cast<int>(b.particles.size());
+      if (b.count == 0) continue;
+      _stats.particlesDrawn += static_cast<int>(b.count);
       ++_stats.drawCalls;
     }
     for (const RibbonBatch& r : frame.ribbons)

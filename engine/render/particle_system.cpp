@@ -12,6 +12,12 @@
 namespace engine {
 namespace {
 
+// The particle room of every live system (main thread only, as the systems are).
+size_t& ParticleRoom() {
+  static size_t room = 0;
+  return room;
+}
+
 ParticlePhysics*& PhysicsSlot() {
   static ParticlePhysics* physics = nullptr;
   return physics;
@@ -81,6 +87,24 @@ void ParticleSystem::Awake() {
 void ParticleSystem::ReserveEnabled(size_t count) {
   std::vector<ParticleSystem*>& enabled = EnabledSystems();
   enabled.reserve(enabled.size() + count);
+}
+
+size_t ParticleSystem::EnabledRoom() {
+  return EnabledSystems().capacity();
+}
+
+size_t ParticleSystem::ParticleRoomOfAll() {
+  return ParticleRoom();
+}
+
+ParticleSystem::~ParticleSystem() {
+  ParticleRoom() -= _countedRoom;
+}
+
+void ParticleSystem::CountRoom() {
+  const size_t room = _particles.capacity();
+  ParticleRoom() += room - _countedRoom;
+  _countedRoom = room;
 }
 
 void ParticleSystem::OnEnable() {
@@ -223,12 +247,17 @@ void ParticleSystem::Emit(int count) {
   if (count > 0) ReserveParticles();
   for (int i = 0; i < count; ++i)
     EmitOne();
+  // Beyond the reserved room (a very large system) the buffer may have grown.
+  if (_particles.capacity() != _countedRoom) CountRoom();
 }
 
 void ParticleSystem::ReserveParticles() {
   // Room for the most this system may hold, once, instead of growing while it plays.
   const size_t most = static_cast<size_t>(std::clamp(maxParticles, 0, 4096));
-  if (_particles.capacity() < most) _particles.reserve(most);
+  if (_particles.capacity() < most) {
+    _particles.reserve(most);
+    CountRoom();
+  }
   // Each particle strikes at most one object a frame; the two lists swap at each report.
   if (collisionEnabled && sendCollisionMessages) {
     const size_t struck = std::min<size_t>(most, kStruckReserve);

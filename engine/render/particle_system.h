@@ -125,6 +125,12 @@ class ParticleSystem final : public Renderer {
   /// Makes room for `count` more enabled systems than there are now, so that effects
   /// switched on later (those of a breaking object) allocate nothing.
   static void ReserveEnabled(size_t count);
+  /// The most systems that can be enabled before the list of enabled ones has to grow.
+  static size_t EnabledRoom();
+  /// The particles every live system has room for, together: no frame draws more. The
+  /// renderer keeps as much room, so a frame with more effects playing than ever before
+  /// allocates nothing.
+  static size_t ParticleRoomOfAll();
 
   bool IsPlaying() const { return _state == State::Playing; }
   bool IsEmitting() const { return _state == State::Playing && _emitting; }
@@ -159,6 +165,7 @@ class ParticleSystem final : public Renderer {
   /// Advances the simulation by `dt` game seconds (Update does this each frame).
   void Simulate(float dt);
 
+  ~ParticleSystem() override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -216,6 +223,8 @@ class ParticleSystem final : public Renderer {
   void StartCycle();
   void BecomeStopped();
   void ReportCollisions();
+  /// Brings this system's share of ParticleRoomOfAll up to date with its buffer.
+  void CountRoom();
 
   State _state = State::Stopped;
   bool _emitting = false;
@@ -230,6 +239,7 @@ class ParticleSystem final : public Renderer {
   std::minstd_rand _random;
   bool _seeded = false;
   int32_t _enabledSlot = -1;              // in the list of enabled systems
+  size_t _countedRoom = 0;                // this system's share of ParticleRoomOfAll
   uint64_t _steppedFrame = ~uint64_t{0};  // the frame it last stepped in (Update)
 };
 

@@ -51,9 +51,12 @@ struct ParticleInstance {
   float rotation = 0.0f;  // radians about the view axis
 };
 
+/// One particle system's draw: its particles are `count` instances of the frame's
+/// particle list from `first` on.
 struct ParticleBatch {
   const Material* material = nullptr;
-  std::vector<ParticleInstance> particles;
+  uint32_t first = 0;
+  uint32_t count = 0;
   float viewDepth = 0.0f;
 };
 
@@ -76,6 +79,8 @@ struct RenderFrame {
   std::vector<MeshDraw> opaque;
   std::vector<MeshDraw> transparent;
   std::vector<ParticleBatch> particles;
+  /// Every particle batch's instances, one after another.
+  std::vector<ParticleInstance> particleInstances;
   std::vector<RibbonBatch> ribbons;
   float time = 0.0f;  // game time in seconds, for animated shaders
   float renderScale = 1.0f;
@@ -85,34 +90,39 @@ struct RenderFrame {
   int width = 0;  // window size in pixels
   int height = 0;
 
-  /// Empties the lists and keeps their capacity (also the particle and ribbon buffers, for
-  /// the next frame's batches).
+  /// Empties the lists and keeps their capacity (also the ribbon buffers, for the next
+  /// frame's batches).
   void Clear() {
     lights.clear();
     opaque.clear();
     transparent.clear();
-    for (ParticleBatch& b : particles) {
-      _mostParticles = std::max(_mostParticles, b.particles.size());
-      b.particles.clear();
-      _spareParticles.push_back(std::move(b.particles));
-    }
     particles.clear();
+    particleInstances.clear();
     for (RibbonBatch& r : ribbons) {
       r.vertices.clear();
       _spareRibbons.push_back(std::move(r.vertices));
     }
     ribbons.clear();
   }
-  ParticleBatch& AddParticleBatch() {
+  /// Room for `batches` particle batches and `instances` particles in all, made now so that
+  /// filling the frame allocates nothing.
+  void ReserveParticles(size_t batches, size_t instances) {
+    if (particles.capacity() < batches) particles.reserve(batches);
+    if (particleInstances.capacity() < instances) particleInstances.reserve(instances);
+  }
+  /// A new batch whose instances are those appended to particleInstances from now until
+  /// EndParticleBatch.
+  ParticleBatch& BeginParticleBatch() {
     ParticleBatch& b = particles.emplace_back();
-    if (!_spareParticles.empty()) {
-      b.particles = std::move(_spareParticles.back());
-      _spareParticles.pop_back();
-    }
-    // Every buffer grows at once to the largest batch seen: buffers handed from system to
-    // system then stop growing once the effects in play have all been drawn.
-    if (b.particles.capacity() < _mostParticles) b.particles.reserve(_mostParticles);
+    b.first = static_cast<uint32_t>(particleInstances.size());
     return b;
+  }
+  void EndParticleBatch(ParticleBatch& b) {
+    b.count = static_cast<uint32_t>(particleInstances.size()) - b.first;
+  }
+  /// The instances of a batch of this frame.
+  const ParticleInstance* ParticlesOf(const ParticleBatch& b) const {
+    return particleInstances.data() + b.first;
   }
   RibbonBatch& AddRibbonBatch() {
     RibbonBatch& r = ribbons.emplace_back();
@@ -124,9 +134,7 @@ struct RenderFrame {
   }
 
  private:
-  std::vector<std::vector<ParticleInstance>> _spareParticles;
   std::vector<std::vector<RibbonVertex>> _spareRibbons;
-  size_t _mostParticles = 0;
 };
 
 struct RenderStats {

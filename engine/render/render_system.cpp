@@ -120,6 +120,13 @@ void RenderSystem::BuildFrame(const Camera* camera, RenderFrame& frame) {
     return Vec3::Distance(a.position, camPos) < Vec3::Distance(b.position, camPos);
   });
 
+  // Room for every renderer that may be enabled (the registry makes room ahead for broken
+  // pieces), every particle system that may draw and every particle they can hold: a frame
+  // drawing more than any before then allocates nothing.
+  const size_t renderers = RenderRegistry::Get().renderers.capacity();
+  if (frame.opaque.capacity() < renderers) frame.opaque.reserve(renderers);
+  if (frame.transparent.capacity() < renderers) frame.transparent.reserve(renderers);
+  frame.ReserveParticles(ParticleSystem::EnabledRoom(), ParticleSystem::ParticleRoomOfAll());
   for (Renderer* r : RenderRegistry::Get().renderers) {
     if (!BelongsTo(*r, _engine)) continue;
     const Material* material = &r->DrawMaterial();
@@ -135,10 +142,11 @@ void RenderSystem::BuildFrame(const Camera* camera, RenderFrame& frame) {
       if (ps->ParticleCount() == 0) continue;
       const Bounds b = ps->GetBounds();
       if (!frustum.Visible(b)) continue;
-      ParticleBatch& batch = frame.AddParticleBatch();
+      ParticleBatch& batch = frame.BeginParticleBatch();
       batch.material = material;
       batch.viewDepth = Vec3::Dot(b.center - camPos, camFwd);
-      ps->AppendInstances(batch.particles);
+      ps->AppendInstances(frame.particleInstances);
+      frame.EndParticleBatch(batch);
     } else if (auto* line = dynamic_cast<LineRenderer*>(r)) {
       line->WorldPoints(_points);
       if (_points.size() < 2) continue;

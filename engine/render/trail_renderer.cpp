@@ -1,5 +1,8 @@
 #include "engine/render/trail_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 
@@ -8,6 +11,14 @@ namespace engine {
 void TrailRenderer::OnEnable() {
   Renderer::OnEnable();
   _points.clear();
+  // Room for the points of a trail drawn at 60 frames a second (one a frame at most), made
+  // when it is first switched on: a pooled tracer then allocates nothing in flight.
+  constexpr float kFramesPerSecond = 60.0f;
+  constexpr size_t kMostReserved = 512;
+  const size_t frames =
+      static_cast<size_t>(std::ceil(std::clamp(time, 0.0f, kLongestTime) * kFramesPerSecond)) + 2;
+  const size_t room = std::min(frames, kMostReserved);
+  if (_points.capacity() < room) _points.reserve(room);
 }
 
 void TrailRenderer::LateUpdate() {

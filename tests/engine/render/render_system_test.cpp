@@ -165,7 +165,7 @@ TEST_F(RenderSystemTest, ParticlesArriveAsOneBatchPerSystem) {
     engine.Frame(1.0 / 60);
   const RenderFrame& f = renderer->LastFrame();
   ASSERT_EQ(f.particles.size(), 1u);
-  EXPECT_EQ(static_cast<int>(f.particles[0].particles.size()), ps->ParticleCount());
+  EXPECT_EQ(static_cast<int>(f.particles[0].count), ps->ParticleCount());
   EXPECT_EQ(renderer->Stats().particlesDrawn, ps->ParticleCount());
 }
 
