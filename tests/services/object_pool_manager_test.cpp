@@ -383,5 +383,26 @@ TEST_F(PoolServiceTest, PoolsAreDeclaredInContentFiles) {
   EXPECT_EQ(Children(*ObjectPoolManager::instance).size(), 3u);
 }
 
+// A pooled effect plays again and again: its copies have their particle room when they are
+// made, so that the first play of each (however many play at once) allocates nothing.
+TEST_F(PoolServiceTest, PooledCopiesHaveTheirParticleRoomWhenMade) {
+  Poolable* effect = MakeEffect("Splinters", 3);
+  effect->GetComponent<ParticleSystem>()->maxParticles = 28;
+  SceneObject* child = world->CreateTemplate("Dust");
+  child->GetTransform().SetParent(&effect->GetTransform(), false);
+  child->AddComponent<ParticleSystem>()->maxParticles = 12;
+  ObjectPoolManager* m = MakeManager({effect});
+  world.Step();
+  ASSERT_EQ(Children(*m).size(), 3u);
+  for (SceneObject* copy : Children(*m)) {
+    std::vector<ParticleSystem*> systems;
+    copy->GetComponentsInChildren(systems, true);
+    ASSERT_EQ(systems.size(), 2u);
+    for (ParticleSystem* ps : systems)
+      EXPECT_GE(ps->Particles().capacity(), static_cast<size_t>(ps->maxParticles))
+          << copy->GetName() << " " << ps->GetSceneObject().GetName();
+  }
+}
+
 }  // namespace
 }  // namespace Brakkon::test

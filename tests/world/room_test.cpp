@@ -806,7 +806,8 @@ TEST_F(PreparedRoomTest, AResetSwitchesOnTheCopyPreparedAheadAndItIsWhole) {
 }
 
 TEST_F(PreparedRoomTest, NothingOfThePreparedCopyReachesTheGameUntilItIsUsed) {
-  world.Step();
+  // The room's destroyables make their death effects in the frame after it starts.
+  world.Step(2);
   const size_t bodies = Physics().BodyCount();
   const size_t colliders = Physics().ColliderCount();
   const size_t objects = world->ObjectCount();

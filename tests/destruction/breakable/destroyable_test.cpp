@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/math/quat.h"
+#include "engine/render/particle_system.h"
 #include "tests/destruction/breakable/breakable_fixture.h"
 
 namespace Brakkon::test {
@@ -105,6 +106,57 @@ TEST_F(DestroyableTest, MissingEffectsAreSkipped) {
   vase->ApplyDamage({}, 100);
   world.Step();
   EXPECT_FALSE(object);
+}
+
+// The death effect's copy is made, switched off, in the frame after the object starts, with
+// its particle room; the death switches that copy on where the object was, and it goes away
+// by itself once its particles are done.
+TEST_F(DestroyableTest, TheDeathEffectIsMadeAheadAndPlaysWhereTheObjectDies) {
+  auto* burst = deathEffect->AddComponent<engine::ParticleSystem>();
+  burst->loop = false;
+  burst->duration = 0.1f;
+  burst->rateOverTime = 0;
+  burst->bursts = {engine::ParticleBurst{0.0f, 12, 1, 0.01f}};
+  burst->startLifetime = 0.2f;
+  burst->maxParticles = 24;
+  burst->stopAction = engine::ParticleStopAction::Destroy;
+  Destroyable* vase = MakeVase({1, 0, 2});
+  world.Step();
+  EXPECT_EQ(vase->PreparedDeathEffect(), nullptr) << "not in the frame the object starts";
+  world.Step();
+  SceneObject* prepared = vase->PreparedDeathEffect();
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_FALSE(prepared->IsActiveSelf());
+  const auto* preparedBurst = prepared->GetComponent<engine::ParticleSystem>();
+  ASSERT_NE(preparedBurst, nullptr);
+  EXPECT_GE(preparedBurst->Particles().capacity(), 24u) << "its particle room made";
+  const engine::Ref<SceneObject> effect(prepared);
+
+  vase->ApplyDamage({1, 0.4f, 1.5f}, 100);
+  const std::vector<SceneObject*> deaths = Copies(deathEffect);
+  ASSERT_EQ(deaths.size(), 1u);
+  EXPECT_EQ(deaths[0], prepared) << "the copy made ahead, no other";
+  EXPECT_TRUE(prepared->IsActiveSelf());
+  EXPECT_EQ(prepared->GetTransform().GetPosition(), (Vec3{1, 0, 2}));
+  EXPECT_LT(
+      engine::Quat::Angle(prepared->GetTransform().GetRotation(), engine::Quat::Euler(0, 45, 0)),
+      0.01f);
+  world.Step();
+  EXPECT_GT(preparedBurst->ParticleCount(), 0) << "it plays";
+  world.Simulate(1.0);
+  EXPECT_FALSE(effect) << "done, it removes itself";
+}
+
+TEST_F(DestroyableTest, AnObjectTakenAwayWithoutDyingTakesItsUnusedDeathEffectAlong) {
+  Destroyable* vase = MakeVase({0, 0, 0});
+  world.Step(2);
+  const engine::Ref<SceneObject> effect(vase->PreparedDeathEffect());
+  ASSERT_TRUE(effect);
+  world->Destroy(vase->GetSceneObject());
+  world.Step();
+  EXPECT_FALSE(effect);
+  EXPECT_TRUE(Copies(deathEffect).empty());
+  EXPECT_TRUE(Events("destroyable_destroyed").empty());
 }
 
 }  // namespace

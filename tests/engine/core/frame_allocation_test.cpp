@@ -68,5 +68,31 @@ TEST(FrameAllocationTest, SteadyStateFrameAllocatesNothing) {
   EXPECT_EQ(tickers[0]->heard, 151 * 200);
 }
 
+// An effect that removes itself when done is destroyed in a frame of play: once one tree has
+// been destroyed, destroying another (of up to as many objects) allocates nothing.
+TEST(FrameAllocationTest, DestroyingAnObjectTreeAllocatesNothingOnceWarm) {
+  TestWorld world(1.0 / 60.0);
+  const auto makeTree = [&](int children) {
+    SceneObject* root = world.Spawn("Effect");
+    for (int i = 0; i < children; ++i)
+      world.Spawn("Part", world.Spawn("Group", root));
+    return root;
+  };
+  SceneObject* first = makeTree(8);
+  SceneObject* second = makeTree(8);
+  SceneObject* smaller = makeTree(3);
+  world.Step();
+  world->Destroy(*first);
+  world.Step();
+  const Ref<SceneObject> secondRef(second), smallerRef(smaller);
+  AllocationCounter allocations;
+  world->Destroy(*second);
+  world->Destroy(*smaller);
+  world.Step();
+  EXPECT_EQ(allocations.Count(), 0u);
+  EXPECT_FALSE(secondRef.Get());
+  EXPECT_FALSE(smallerRef.Get());
+}
+
 }  // namespace
 }  // namespace engine::testing
