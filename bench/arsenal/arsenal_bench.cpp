@@ -3,9 +3,10 @@
 // volleys, a rock, the four charges (two remote ones detonated together), a black hole and an
 // earthquake, with resets in the middle. Printed: the worst and median frame of the run
 // (CPU time of the whole frame on this thread, first frame left out; aim: worst under 8 ms), then
-// the allocations per frame of a held minigun once its pools are warm (aim: 0; ten seconds, in
-// which its bullets break the table), counted as operator new calls and, apart, as the physics
-// library's own allocations (its bodies, shapes and broadphase entries). Run it on one core:
+// the allocations per frame of a held minigun once its pools are warm (aim: 0; ten seconds
+// sweeping the room: wood, glass, the brick wall, the dummies, the floor), counted as operator
+// new calls and, apart, as the physics library's own allocations (its bodies, shapes and
+// broadphase entries). Run it on one core:
 //   taskset -c 0 build/brakkon_arsenal_bench [--assets DIR]
 // (--assets: another content folder, e.g. a copy with one component switched off.)
 
