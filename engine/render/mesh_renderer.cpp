@@ -6,7 +6,11 @@
 namespace engine {
 
 const Mesh* MeshRenderer::GetMesh() const {
-  const MeshFilter* filter = GetComponent<MeshFilter>();
+  MeshFilter* filter = _filter.Get();
+  if (!filter || filter->IsDestroyQueued()) {
+    filter = GetComponent<MeshFilter>();
+    _filter = filter;
+  }
   return filter ? filter->sharedMesh.get() : nullptr;
 }
 
