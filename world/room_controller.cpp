@@ -184,7 +184,7 @@ void RoomController::ResetRoom() {
   if (const Room* old = GetActiveRoom()) LastActiveRoomId = old->RoomId();
   // 5. The old copy stops acting now (no contact, trigger, routine or event of it reaches
   // the fresh room, and the physics steps of this frame see only the fresh one); its
-  // objects are deleted at the end of the frame.
+  // objects are destroyed at the end of the frame and freed over the next few.
   if (engine::SceneObject* old = _spawnedActiveRoom.Get()) RetireRoom(*old);
   // 6. A fresh copy (the one prepared ahead when there is one), which places the camera
   // as it is switched on.
@@ -216,7 +216,8 @@ void RoomController::RetireRoom(engine::SceneObject& old) {
     physics->RemoveTree(old, switchOff);
   else
     switchOff();
-  GetEngine().Destroy(old);
+  // Gone for the game at the end of the frame; its memory is freed over the frames after.
+  GetEngine().DestroyInSlices(old);
 }
 
 void RoomController::SetActiveRoom(const RoomData& room) {

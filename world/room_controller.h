@@ -120,7 +120,8 @@ class RoomController : public engine::Component {
   /// copy, those placed in it since it was switched on, and the scene's others.
   void CollectCharacters();
 
-  /// Switches a replaced room off at once and destroys it at the end of the frame.
+  /// Switches a replaced room off at once and destroys it at the end of the frame (its
+  /// memory freed in slices over the next frames: engine::Engine::DestroyInSlices).
   void RetireRoom(engine::SceneObject& old);
 
   /// The room that a reset re-creates.
