@@ -942,6 +942,39 @@ TEST_F(PreparedRoomTest, TheReplacedRoomIsNeverSeenAgainAndIsFreedWithinAFewFram
   EXPECT_EQ(engine::RenderRegistry::Get().renderers.size(), renderers);
 }
 
+TEST_F(PreparedRoomTest, TheDummiesAfterAResetAreThoseOfTheSceneInItsOrder) {
+  world.Step();
+  UntilPrepared();
+  ASSERT_FALSE(Controller().roomCharacters.empty());
+  // Dummies outside the room: one active, one switched off.
+  const SceneObject& dummy = Controller().roomCharacters[0]->GetSceneObject();
+  world->Instantiate(dummy);
+  world->Instantiate(dummy)->SetActive(false);
+  const SceneObject* old = Controller().SpawnedActiveRoom();
+  // What a search of the scenes finds, leaving out the room being replaced.
+  auto inTheScenes = [&](const SceneObject* leftOut) {
+    std::vector<Character*> all;
+    world->FindObjectsOfType(all, true, leftOut);
+    return all;
+  };
+  auto listed = [&] {
+    std::vector<Character*> out;
+    for (const engine::Ref<Character>& c : Controller().roomCharacters)
+      out.push_back(c.Get());
+    return out;
+  };
+  Controller().ResetRoom();
+  EXPECT_EQ(listed(), inTheScenes(old));
+  // One placed in the fresh room afterwards, found by a refresh, in the frame and after it.
+  world->Instantiate(Controller().roomCharacters[0]->GetSceneObject(),
+                     Controller().SpawnedActiveRoom());
+  Controller().GetCharacters();
+  EXPECT_EQ(listed(), inTheScenes(old));
+  world.Step();
+  Controller().GetCharacters();
+  EXPECT_EQ(listed(), inTheScenes(nullptr));
+}
+
 TEST_F(PreparedRoomTest, ASceneChangeWhileTheReplacedRoomIsFreedFreesItAll) {
   world.Step();
   Controller().ResetRoom();
