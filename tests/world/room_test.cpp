@@ -935,7 +935,11 @@ TEST_F(PreparedRoomTest, TheReplacedRoomIsNeverSeenAgainAndIsFreedWithinAFewFram
     EXPECT_EQ(rooms[0], Controller().GetActiveRoom());
     EXPECT_EQ(Physics().BodyCount(), bodies);
     EXPECT_EQ(Physics().ColliderCount(), colliders);
-    EXPECT_EQ(world->ObjectCount(), objects);
+    // The fresh room's destroyables make their death effects in the frame after it starts.
+    if (frame == 0)
+      EXPECT_LE(world->ObjectCount(), objects);
+    else
+      EXPECT_EQ(world->ObjectCount(), objects);
     for (const engine::Renderer* r : engine::RenderRegistry::Get().renderers)
       ASSERT_FALSE(r->IsDestroyQueued()) << r->GetSceneObject().Path();
     world.Step();
