@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstdlib>
+#include <new>
+
+#include "engine/core/assert.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -94,11 +96,9 @@ void SizeClassPool::Free(void* block) {
     std::lock_guard<std::mutex> hold(_lock);
     if (const Slab* slab = FindSlab(address)) {
       const size_t bytes = ClassBytes(slab->sizeClass);
-      assert((address - slab->begin) % bytes == 0 && "not the start of a pool block");
+      BRAKKON_ASSERT((address - slab->begin) % bytes == 0, "freed a pointer into a pool block");
       Class& c = _classes[slab->sizeClass];
-      auto* freed = static_cast<FreeBlock*>(block);
-      freed->next = c.free;
-      c.free = freed;
+      c.free = new (block) FreeBlock{c.free};
       POOL_POISON(block, bytes);
       --_stats.blocksInUse;
       _stats.bytesInUse -= bytes;
