@@ -48,6 +48,8 @@ int SizeClassPool::ClassIndex(size_t size) {
 }
 
 size_t SizeClassPool::ClassBytes(int sizeClass) {
+  // Four classes for each doubling from the fine classes' limit up to the largest class.
+  static_assert(kFineClasses + (std::bit_width(kLargestClass / kFineLimit) - 1) * 4 == kClasses);
   if (sizeClass < kFineClasses) return static_cast<size_t>(sizeClass + 1) * 16;
   const int coarse = sizeClass - kFineClasses;
   const size_t lower = kFineLimit << (coarse / 4);

@@ -31,8 +31,10 @@ class SizeClassPool {
  public:
   /// Every class's size is a multiple of this, and so is every block's address.
   static constexpr size_t kAlignment = 16;
-  /// The largest class; larger requests go to the system heap.
-  static constexpr size_t kLargestClass = size_t{1} << 20;
+  /// The largest class; larger requests go to the system heap. Those are arrays that grow to
+  /// a new record size (pair caches and solver rows of a world of thousands of bodies): kept,
+  /// each step of their growth would hold memory no other request of its class reuses.
+  static constexpr size_t kLargestClass = size_t{256} << 10;
   /// Slabs of classes up to this size hold this many bytes; larger classes one block a slab.
   static constexpr size_t kSlabBytes = size_t{64} << 10;
   /// Slabs the pool can keep track of (512 MB at the least); past that, every request goes to
@@ -59,7 +61,7 @@ class SizeClassPool {
   static size_t ClassSizeFor(size_t size);
 
  private:
-  static constexpr int kClasses = 64;
+  static constexpr int kClasses = 56;
   struct Slab {
     uintptr_t begin = 0;
     uintptr_t end = 0;

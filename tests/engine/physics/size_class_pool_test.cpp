@@ -44,8 +44,8 @@ TEST(SizeClassPool, RequestsGetTheSmallestClassThatHoldsThem) {
       {1000, 1024},
       {65536, 65536},
       {65537, 81920},
-      {1u << 20, 1u << 20},
-      {(1u << 20) + 1, 0},
+      {1u << 18, 1u << 18},
+      {(1u << 18) + 1, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SizeClassPool::ClassSizeFor(c.request), c.classSize) << c.request;
