@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -22,9 +23,12 @@
 // sanitizer still reports a use after free inside the pool.
 #define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+// A block freed twice would be on its free list twice and handed out to two owners.
+#define POOL_IS_FREE(p) (__asan_address_is_poisoned(p) != 0)
 #else
 #define POOL_POISON(p, n) ((void)(p), (void)(n))
 #define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#define POOL_IS_FREE(p) ((void)(p), false)
 #endif
 
 namespace engine::physics {
@@ -99,6 +103,10 @@ void SizeClassPool::Free(void* block) {
     if (const Slab* slab = FindSlab(address)) {
       const size_t bytes = ClassBytes(slab->sizeClass);
       BRAKKON_ASSERT((address - slab->begin) % bytes == 0, "freed a pointer into a pool block");
+      if (POOL_IS_FREE(block)) {
+        std::fprintf(stderr, "physics pool: block %p freed twice\n", block);
+        std::abort();
+      }
       Class& c = _classes[slab->sizeClass];
       c.free = new (block) FreeBlock{c.free};
       POOL_POISON(block, bytes);
