@@ -5,10 +5,14 @@
 // (CPU time of the whole frame on this thread, first frame left out; aim: worst under 8 ms), then
 // the allocations per frame of a held minigun once its pools are warm (aim: 0; ten seconds
 // sweeping the room: wood, glass, the brick wall, the dummies, the floor), counted as operator
-// new calls and, apart, as the physics library's own allocations (its bodies, shapes and
-// broadphase entries). Run it on one core:
-//   taskset -c 0 build/brakkon_arsenal_bench [--assets DIR]
-// (--assets: another content folder, e.g. a copy with one component switched off.)
+// new calls and, apart, for the physics library: the calls into its allocator (its bodies,
+// shapes and broadphase entries) and the blocks that allocator took from the system heap (the
+// goal: 0; the rest come back from its pool), with what its pool holds at the end. Run it on
+// one core:
+//   taskset -c 0 build/brakkon_arsenal_bench [--assets DIR] [--held-only]
+// (--assets: another content folder, e.g. a copy with one component switched off;
+// --held-only: the held minigun alone, so that nothing run before it has warmed the physics
+// library's pool.)
 
 #include <algorithm>
 #include <cstdint>
@@ -159,64 +163,84 @@ struct Game {
 
 int main(int argc, char** argv) {
   std::string assets;
-  for (int i = 1; i + 1 < argc; i += 2)
-    if (std::string(argv[i]) == "--assets") assets = argv[i + 1];
+  bool heldOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--assets" && i + 1 < argc) assets = argv[++i];
+    if (arg == "--held-only") heldOnly = true;
+  }
   engine::physics::CountBulletAllocations();
   std::vector<double> frames;
-  {
+  if (!heldOnly) {
     Game game(kEveryWeapon, assets);
     // The first frame loads the room and builds the interface: start-up, not play.
     game.Frame();
     while (!game.script->Finished() && !game.engine->QuitRequested())
       frames.push_back(game.Frame());
   }
-  std::vector<double> sorted = frames;
-  std::sort(sorted.begin(), sorted.end());
-  const size_t worst =
-      static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
-  std::printf(
-      "every weapon: %zu frames (first left out), median %.3f ms, worst %.3f ms (frame %zu, %.2f "
-      "s)\n",
-      frames.size(), sorted[sorted.size() / 2], sorted.back(), worst,
-      static_cast<double>(worst + 1) * kFrameSeconds);
+  if (!frames.empty()) {
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t worst =
+        static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
+    std::printf(
+        "every weapon: %zu frames (first left out), median %.3f ms, worst %.3f ms (frame %zu, %.2f "
+        "s)\n",
+        frames.size(), sorted[sorted.size() / 2], sorted.back(), worst,
+        static_cast<double>(worst + 1) * kFrameSeconds);
 
-  // The five worst frames, to tell a heavy moment from a single spike.
-  std::vector<size_t> order(frames.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a] > frames[b]; });
-  std::printf("worst frames:");
-  for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i)
-    std::printf(" %.3f ms (%.2f s)", frames[order[i]],
-                static_cast<double>(order[i] + 1) * kFrameSeconds);
-  std::printf("\n");
+    // The five worst frames, to tell a heavy moment from a single spike.
+    std::vector<size_t> order(frames.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return frames[a] > frames[b]; });
+    std::printf("worst frames:");
+    for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i)
+      std::printf(" %.3f ms (%.2f s)", frames[order[i]],
+                  static_cast<double>(order[i] + 1) * kFrameSeconds);
+    std::printf("\n");
+  }
 
   Game game(HeldMinigunScript().c_str(), assets);
   // Two seconds of holding on the table warms the bullet, flash and bullet-hole pools (the
   // first frame, start-up, included); the measured ten seconds sweep the room.
   for (int i = 0; i < 150; ++i)
     game.Frame();
-  size_t total = 0, most = 0, allocating = 0, physicsTotal = 0, physicsMost = 0;
+  size_t total = 0, most = 0, allocating = 0, physicsTotal = 0, physicsMost = 0,
+         physicsAllocating = 0, heapTotal = 0, heapMost = 0, heapAllocating = 0;
   constexpr int kMeasured = 600;
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
     engine::testing::AllocationCounter counter;
     const size_t physicsBefore = engine::physics::BulletAllocationCount();
+    const size_t heapBefore = engine::physics::BulletHeapAllocationCount();
     game.Frame();
     const size_t physicsLibrary = engine::physics::BulletAllocationCount() - physicsBefore;
+    const size_t heap = engine::physics::BulletHeapAllocationCount() - heapBefore;
     total += counter.Count();
     most = std::max(most, counter.Count());
     allocating += counter.Count() > 0;
     physicsTotal += physicsLibrary;
     physicsMost = std::max(physicsMost, physicsLibrary);
+    physicsAllocating += physicsLibrary > 0;
+    heapTotal += heap;
+    heapMost = std::max(heapMost, heap);
+    heapAllocating += heap > 0;
   }
   std::printf(
       "held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu, frames "
       "that did: %zu of %d)\n",
       static_cast<double>(total) / kMeasured, most, allocating, kMeasured);
   std::printf(
-      "  the physics library's own: %.2f per frame (most in one frame: %zu; the table's "
-      "pieces' bodies, shapes and broadphase entries)\n",
-      static_cast<double>(physicsTotal) / kMeasured, physicsMost);
+      "  the physics library's allocator: %.2f calls per frame (most in one frame: %zu, frames "
+      "that did: %zu); blocks from the system heap: %.2f per frame (most in one frame: %zu, "
+      "frames that did: %zu of %d)\n",
+      static_cast<double>(physicsTotal) / kMeasured, physicsMost, physicsAllocating,
+      static_cast<double>(heapTotal) / kMeasured, heapMost, heapAllocating, kMeasured);
+  const engine::physics::SizeClassPoolStats pool = engine::physics::BulletPoolStats();
+  std::printf("  its pool holds %.1f MB in %zu slabs, %.1f MB of it in use\n",
+              static_cast<double>(pool.slabBytes) / 1e6, pool.slabs,
+              static_cast<double>(pool.bytesInUse) / 1e6);
   return 0;
 }

@@ -9,8 +9,10 @@
 //
 // Printed: worst and median frame over the run (reset frames, which rebuild the room, shown
 // apart), the worst frame of each part, and the allocations of frames of a held laser and a
-// held attractor once warm, each in a freshly reset room (per frame, the most over 60 frames;
-// through operator new and through Bullet's own allocator). Aim: worst frame < 8 ms.
+// held attractor once warm, each in a freshly reset room (the most in one of 60 frames and the
+// frames that did: through operator new, calls into Bullet's own allocator, and the blocks that
+// allocator took from the system heap, whose goal is 0), with what Bullet's pool holds at the
+// end. Aim: worst frame < 8 ms.
 
 #include <algorithm>
 #include <chrono>
@@ -116,8 +118,10 @@ double Median(std::vector<double> v) {
 struct Held {
   size_t most = 0;        // allocations of the worst frame
   int allocating = 0;     // frames that allocated at all
-  size_t bulletMost = 0;  // the same for Bullet's allocator
+  size_t bulletMost = 0;  // the same for calls into Bullet's allocator
   int bulletAllocating = 0;
+  size_t heapMost = 0;  // the same for the blocks it took from the system heap
+  int heapAllocating = 0;
 };
 
 // The allocations of `frames` frames of a weapon held at `point`, after `warm` frames of the
@@ -135,9 +139,13 @@ Held HeldAllocations(engine::testing::TestWorld& world, const std::string& weapo
     const engine::RaycastHit hit = Run::Aim(point);
     engine::testing::AllocationCounter allocations;
     const size_t bulletBefore = engine::physics::BulletAllocationCount();
+    const size_t heapBefore = engine::physics::BulletHeapAllocationCount();
     Run::Weapons().FireWeapon(hit);
     world.Step();
     const size_t bullet = engine::physics::BulletAllocationCount() - bulletBefore;
+    const size_t heap = engine::physics::BulletHeapAllocationCount() - heapBefore;
+    held.heapMost = std::max(held.heapMost, heap);
+    held.heapAllocating += heap > 0;
     held.most = std::max(held.most, allocations.Count());
     held.allocating += allocations.Count() > 0;
     held.bulletMost = std::max(held.bulletMost, bullet);
@@ -227,15 +235,19 @@ int main() {
   const Held attractor = measure("Attractor", {-0.5f, 1.5f, 3.0f});
   const Held melting = measure("Laser", {-4.35f, 1.5f, 2.0f});
   std::printf(
-      "allocations in a frame once warm (most in one of 60 frames, frames that did; "
-      "then the same in Bullet's allocator):\n");
+      "allocations in a frame once warm (most in one of 60 frames, frames that did): operator "
+      "new; calls into Bullet's allocator; blocks it took from the system heap:\n");
   const auto print = [](const char* what, const Held& h) {
-    std::printf("  %s: %zu (%d); Bullet %zu (%d)\n", what, h.most, h.allocating, h.bulletMost,
-                h.bulletAllocating);
+    std::printf("  %s: new %zu (%d); Bullet calls %zu (%d); Bullet heap %zu (%d)\n", what, h.most,
+                h.allocating, h.bulletMost, h.bulletAllocating, h.heapMost, h.heapAllocating);
   };
   print("held laser on the back wall", laser);
   print("held attractor among the props", attractor);
   print("held laser melting the brick wall (re-meshed every frame)", melting);
+  const engine::physics::SizeClassPoolStats pool = engine::physics::BulletPoolStats();
+  std::printf("Bullet's pool holds %.1f MB in %zu slabs, %.1f MB of it in use\n",
+              static_cast<double>(pool.slabBytes) / 1e6, pool.slabs,
+              static_cast<double>(pool.bytesInUse) / 1e6);
   std::printf("worst frame: %.2f ms, median frame: %.2f ms (aim: worst < 8 ms)\n",
               *std::max_element(all.begin(), all.end()), Median(all));
   return 0;

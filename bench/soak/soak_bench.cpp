@@ -22,6 +22,7 @@
 #include "app/application.h"
 #include "app/options.h"
 #include "engine/core/object.h"
+#include "engine/physics/bullet_allocations.h"
 
 namespace {
 
@@ -148,22 +149,30 @@ int main(int argc, char** argv) {
   // Live engine objects beside the memory: a leak of objects shows here as a rising count,
   // while the allocator's high-water marks (a new record of flying debris) do not.
   size_t warmObjects = 0, mostObjectsAfterWarm = 0, endObjects = 0;
+  // What the physics library's pool holds: it keeps freed blocks for reuse, so it must level
+  // off too.
+  size_t warmPoolBytes = 0, endPoolBytes = 0, warmHeapBlocks = 0, endHeapBlocks = 0;
   options.afterFrame = [&](int frame) {
     if (frame == 1) startKb = ResidentKb();
     if (frame == warmFrame) {
       warmKb = ResidentKb();
       warmObjects = engine::Object::LiveCount();
+      warmPoolBytes = engine::physics::BulletPoolStats().slabBytes;
+      warmHeapBlocks = engine::physics::BulletHeapAllocationCount();
     }
     if (frame >= warmFrame && frame % 1000 == 0) {
       const long kb = ResidentKb();
       const size_t objects = engine::Object::LiveCount();
       peakAfterWarmKb = std::max(peakAfterWarmKb, kb);
       mostObjectsAfterWarm = std::max(mostObjectsAfterWarm, objects);
-      std::printf("frame %6d: VmRSS %ld KB, %zu objects\n", frame, kb, objects);
+      std::printf("frame %6d: VmRSS %ld KB, %zu objects, physics pool %zu KB\n", frame, kb, objects,
+                  engine::physics::BulletPoolStats().slabBytes / 1024);
       std::fflush(stdout);
     }
     endKb = ResidentKb();
     endObjects = engine::Object::LiveCount();
+    endPoolBytes = engine::physics::BulletPoolStats().slabBytes;
+    endHeapBlocks = engine::physics::BulletHeapAllocationCount();
   };
   {
     Brakkon::app::Application app(options);
@@ -177,6 +186,10 @@ int main(int argc, char** argv) {
               startKb, warmFrame, warmKb, endKb, peakAfterWarmKb);
   std::printf("live objects: warm %zu, most after warm %zu, end %zu\n", warmObjects,
               mostObjectsAfterWarm, endObjects);
+  std::printf(
+      "physics library's pool: warm %zu KB, end %zu KB; blocks it took from the heap after warm: "
+      "%zu (slabs and requests beyond its largest class)\n",
+      warmPoolBytes / 1024, endPoolBytes / 1024, endHeapBlocks - warmHeapBlocks);
   std::printf("soak rss growth after warm KB: %ld\n", endKb - warmKb);
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/physics/bullet_world_impl.h"
 
 namespace engine::physics {
@@ -117,6 +118,7 @@ bool Finite(const Vec3& v) {
 // Impl
 
 PhysicsWorld::Impl::Impl() {
+  UseBulletPool();  // before anything of Bullet's is made, so that it all comes from the pool
   // Pools big enough for a room full of debris, so that steps do not allocate.
   btDefaultCollisionConstructionInfo pools;
   pools.m_defaultMaxPersistentManifoldPoolSize = 8192;

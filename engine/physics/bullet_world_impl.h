@@ -172,7 +172,8 @@ ReservingSolver : public btSequentialImpulseConstraintSolver {
     Grow(m_tmpSolverBodyPool, bodies + 1);
     Grow(m_tmpSolverContactConstraintPool, contacts);
     Grow(m_tmpSolverContactFrictionConstraintPool, contacts * 2);
-    Grow(m_tmpSolverContactRollingFrictionConstraintPool, 16);
+    // Up to three (spin and two rolling axes) per manifold of a body with rolling friction.
+    Grow(m_tmpSolverContactRollingFrictionConstraintPool, contacts);
     Grow(m_tmpSolverNonContactConstraintPool, rows);
     Grow(m_orderTmpConstraintPool, contacts);
     Grow(m_orderNonContactConstraintPool, rows);
