@@ -48,6 +48,17 @@ void SortByKey(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
   }
 }
 
+// What the walk over the manifolds reads first: the bodies and the point count (at the end
+// of the manifold) and the first point's distance, index and impulse.
+void PrefetchManifold(const btPersistentManifold& manifold) {
+  const auto* end = reinterpret_cast<const char*>(&manifold + 1);
+  Prefetch(end - 64);
+  Prefetch(end - 16);
+  const btManifoldPoint& first = manifold.getContactPoint(0);
+  Prefetch(&first.m_distance1);
+  Prefetch(&first.m_appliedImpulse);
+}
+
 }  // namespace
 
 ColliderHandle PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
@@ -118,6 +129,10 @@ void PhysicsWorld::Impl::ExtractContacts() {
   const int manifoldCount = dispatcher->getNumManifolds();
   int contactCount = 0;
   for (int m = 0; m < manifoldCount; ++m) {
+    if (m + static_cast<int>(kPrefetchAhead) < manifoldCount) {
+      PrefetchManifold(
+          *dispatcher->getManifoldByIndexInternal(m + static_cast<int>(kPrefetchAhead)));
+    }
     const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
     const int n = manifold->getNumContacts();
     contactCount += n;

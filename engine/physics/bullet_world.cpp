@@ -163,6 +163,7 @@ PhysicsWorld::Impl::Impl() {
   contacts.reserve(8192);
   breaks.reserve(64);
   moved.reserve(1024);
+  movedPoses.reserve(1024);
   dirtyBodies.reserve(256);
 }
 
@@ -1258,8 +1259,11 @@ void PhysicsWorld::Step(float dt) {
   w.contacts.clear();
   w.breaks.clear();
   w.moved.clear();
+  w.movedPoses.clear();
 
-  for (size_t i = 1; i < w.bodies.size(); ++i) {
+  const size_t bodyCount = w.bodies.size();
+  for (size_t i = 1; i < bodyCount; ++i) {
+    if (i + kPrefetchAhead < bodyCount) w.PrefetchMotion(w.bodies[i + kPrefetchAhead]);
     BodySlot& b = w.bodies[i];
     if (!b.used || !b.inWorld) continue;
     btRigidBody& rb = *b.rb;
@@ -1302,6 +1306,9 @@ std::span<const JointBreakEvent> PhysicsWorld::JointBreaks() const {
 }
 std::span<const BodyHandle> PhysicsWorld::MovedBodies() const {
   return _impl->moved;
+}
+std::span<const BodyPose> PhysicsWorld::MovedPoses() const {
+  return _impl->movedPoses;
 }
 size_t PhysicsWorld::BodyCount() const {
   return _impl->liveBodies;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "engine/physics/prefetch.h"
 
 namespace engine::physics {
 
@@ -234,7 +235,8 @@ struct PhysicsWorld::Impl {
   std::vector<ContactData> contacts;
   std::vector<JointBreakEvent> breaks;
   std::vector<BodyHandle> moved;
-  int lastContactCount = 0;  // all contact points of the last step, for the solver's room
+  std::vector<BodyPose> movedPoses;  // in the order of `moved`
+  int lastContactCount = 0;          // all contact points of the last step, for the solver's room
 
   // ---- Bulk removal (bullet_bulk_removal.cpp) ----
   /// Stands in for the broadphase's pair cache while a bulk removal runs.
@@ -293,6 +295,8 @@ struct PhysicsWorld::Impl {
   /// One pass over the bodies after a step: caps spin, lists the moved bodies, rests still
   /// kinematic bodies and hurries slow small pieces to sleep.
   void SettleAfterStep(float dt);
+  /// Starts loading what the per-step passes read of a body (see prefetch.h).
+  void PrefetchMotion(const BodySlot& b) const;
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
   void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;
 

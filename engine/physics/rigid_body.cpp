@@ -1,12 +1,31 @@
 #include "engine/physics/rigid_body.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
 
 namespace engine {
+
+namespace {
+
+// The settings fields lie together, from mass to rollingFriction.
+size_t SettingsSize(const RigidBody& rb) {
+  return static_cast<size_t>(reinterpret_cast<const std::byte*>(&rb.rollingFriction + 1) -
+                             reinterpret_cast<const std::byte*>(&rb.mass));
+}
+
+}  // namespace
+
+bool RigidBody::SettingsChanged() const {
+  return std::memcmp(&mass, _settingsSeen.data(), SettingsSize(*this)) != 0;
+}
+
+void RigidBody::NoteSettings() const {
+  std::memcpy(_settingsSeen.data(), &mass, SettingsSize(*this));
+}
 
 physics::PhysicsWorld* RigidBody::Sync() const {
   if (!_system || _handle.Empty()) return nullptr;
@@ -55,10 +74,12 @@ physics::PhysicsWorld* RigidBody::Sync() const {
     w.SetBodyLayer(_handle, layer);
     _appliedLayer = layer;
   }
+  NoteSettings();
   return &w;
 }
 
 void RigidBody::OnEnable() {
+  BRAKKON_ASSERT(SettingsSize(*this) <= kSettingsBytes, "RigidBody settings outgrew their copy");
   _system = &PhysicsSystem::Of(GetEngine());
   _system->Add(*this);
 }
