@@ -128,7 +128,6 @@ PhysicsWorld::Impl::Impl() {
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), configuration.get());
   filter = std::make_unique<LayerFilter>(*this);
-  world->getPairCache()->setOverlapFilterCallback(filter.get());
   world->setGravity(gravity);
   world->setForceUpdateAllAabbs(false);
   // Two friction directions, kept from step to step: with one, resting furniture and the
@@ -283,6 +282,18 @@ void PhysicsWorld::Impl::Flush() {
     for (int i = 0; i < objects.size(); ++i)
       objects[i]->activate();
   }
+}
+
+void PhysicsWorld::Impl::RefreshOverlapFilter() {
+  bool allLayersCollide = true;
+  for (const uint32_t row : layerMatrix)
+    allLayersCollide = allLayersCollide && row == 0xffffffffu;
+  const bool needed = !allLayersCollide || !attachedTriggers.empty();
+  if (needed == filterInstalled) return;
+  filterInstalled = needed;
+  // While a bulk removal runs, the broadphase holds the stand-in cache (which always filters).
+  btOverlappingPairCache* cache = bulk ? heldCache : broadphase->getOverlappingPairCache();
+  cache->setOverlapFilterCallback(needed ? filter.get() : nullptr);
 }
 
 void PhysicsWorld::Impl::AddBodyToWorld(BodySlot& b) {
@@ -616,7 +627,10 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     _impl->layerMatrix[layerA] |= 1u << layerB;
     _impl->layerMatrix[layerB] |= 1u << layerA;
   }
-  if (before != ignore) _impl->filterDirty = true;
+  if (before != ignore) {
+    _impl->filterDirty = true;
+    _impl->RefreshOverlapFilter();
+  }
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
@@ -692,6 +706,7 @@ void PhysicsWorld::DestroyBody(BodyHandle body) {
       w.attachedTriggers.erase(
           std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), ci),
           w.attachedTriggers.end());
+      w.RefreshOverlapFilter();
     }
     if (leavingWithColliders) {
       c.position = p + q * c.position;
@@ -1062,6 +1077,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc, void* user
     body->colliders.push_back(index);
     if (c.trigger) {
       w.attachedTriggers.push_back(index);
+      w.RefreshOverlapFilter();
       w.AddStaticObject(index);
     }
     w.MarkDirty(c.body);
@@ -1084,6 +1100,7 @@ void PhysicsWorld::DestroyCollider(ColliderHandle collider) {
     w.attachedTriggers.erase(
         std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), collider.index),
         w.attachedTriggers.end());
+    w.RefreshOverlapFilter();
     if (!c->trigger && w.Leaving(c->body)) {
       // Its body is on its way out too: it only has to stop pointing at the shape.
       b.rb->setCollisionShape(w.emptyShape.get());
@@ -1181,12 +1198,14 @@ void PhysicsWorld::SetTrigger(ColliderHandle collider, bool isTrigger) {
     w.MarkDirty(c->body);
     w.Flush();
     w.attachedTriggers.push_back(index);
+    w.RefreshOverlapFilter();
     w.AddStaticObject(index);
   } else {
     w.RemoveColliderObject(*c);
     w.attachedTriggers.erase(
         std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), index),
         w.attachedTriggers.end());
+    w.RefreshOverlapFilter();
     c->trigger = false;
     w.MarkDirty(c->body);
   }

@@ -208,6 +208,11 @@ struct PhysicsWorld::Impl {
   btVector3 gravity{0, -9.81f, 0};
   uint32_t layerMatrix[32];  // bit b of row a: layers a and b collide
   bool filterDirty = false;
+  /// The broadphase asks `filter` only while it can refuse a pair Bullet's group test lets
+  /// through: some layers do not collide, or a trigger follows a body (and must not pair with
+  /// it). Otherwise Bullet's own test alone decides, without a call per candidate pair.
+  bool filterInstalled = false;
+  void RefreshOverlapFilter();
   float lastDt = 0.02f;
 
   std::vector<BodySlot> bodies;

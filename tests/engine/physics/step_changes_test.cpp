@@ -226,6 +226,21 @@ TEST_F(StepChanges, LayerSetBetweenFramesTakesTheLayerMatrixRow) {
   EXPECT_LT(Y(box), -1.0f);
 }
 
+TEST_F(StepChanges, LayersIgnoredAndThenAllowedAgainCollideAgain) {
+  MakeFloor()->SetLayer(9);
+  Physics::IgnoreLayerCollision(8, 9);
+  SceneObject* ghost = MakeBox("Ghost", {0, 1, 0});
+  ghost->SetLayer(8);
+  Frames(60);
+  ASSERT_LT(Y(ghost), -1.0f);
+  // Every layer pair collides again (the broadphase goes back to Bullet's own test alone).
+  Physics::IgnoreLayerCollision(8, 9, false);
+  SceneObject* solid = MakeBox("Solid", {3, 1, 0});
+  solid->SetLayer(8);
+  Frames(60);
+  EXPECT_NEAR(Y(solid), 0.5f, 0.05f);
+}
+
 // ---- Listeners ---------------------------------------------------------------------------
 
 TEST_F(StepChanges, ListenerAddedToAColliderInTheWorldHearsItsNextContact) {
