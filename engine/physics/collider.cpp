@@ -28,12 +28,6 @@ void Collider::WatchShapeFields(const void* first, const void* end) {
   _watchSize = static_cast<uint16_t>(size);
 }
 
-bool Collider::ShapeFieldsChanged() const {
-  if (_watchSize == 0) return true;
-  return std::memcmp(reinterpret_cast<const std::byte*>(this) + _watchOffset, _watchSeen.data(),
-                     _watchSize) != 0;
-}
-
 void Collider::NoteShapeFields() {
   std::memcpy(_watchSeen.data(), reinterpret_cast<const std::byte*>(this) + _watchOffset,
               _watchSize);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
@@ -62,7 +63,11 @@ class Collider : public Component {
 
   /// True when the watched shape fields differ from what the world was last given (always
   /// true for a collider that watches none).
-  bool ShapeFieldsChanged() const;
+  bool ShapeFieldsChanged() const {
+    if (_watchSize == 0) return true;
+    return std::memcmp(reinterpret_cast<const std::byte*>(this) + _watchOffset, _watchSeen.data(),
+                       _watchSize) != 0;
+  }
   void NoteShapeFields();
 
   PhysicsSystem* _system = nullptr;

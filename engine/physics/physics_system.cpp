@@ -373,7 +373,7 @@ void PhysicsSystem::PushToWorld() {
     if (!c->_handle.Empty()) {
       const bool settings =
           layersChanged || c->isTrigger != c->_appliedTrigger || c->ShapeFieldsChanged();
-      SyncCollider(*c, !settings);
+      if (settings || t.hasChanged) SyncCollider(*c, !settings);
       if (listenersChanged || c->_listenersStale) ApplyListeners(*c);
     }
     if (t.hasChanged && (!c->_body || c->_body->_transform != &t)) t.hasChanged = false;

@@ -9,22 +9,8 @@
 
 namespace engine {
 
-namespace {
-
-// The settings fields lie together, from mass to rollingFriction.
-size_t SettingsSize(const RigidBody& rb) {
-  return static_cast<size_t>(reinterpret_cast<const std::byte*>(&rb.rollingFriction + 1) -
-                             reinterpret_cast<const std::byte*>(&rb.mass));
-}
-
-}  // namespace
-
-bool RigidBody::SettingsChanged() const {
-  return std::memcmp(&mass, _settingsSeen.data(), SettingsSize(*this)) != 0;
-}
-
 void RigidBody::NoteSettings() const {
-  std::memcpy(_settingsSeen.data(), &mass, SettingsSize(*this));
+  std::memcpy(_settingsSeen.data(), &mass, SettingsSize());
 }
 
 physics::PhysicsWorld* RigidBody::Sync() const {
@@ -79,7 +65,7 @@ physics::PhysicsWorld* RigidBody::Sync() const {
 }
 
 void RigidBody::OnEnable() {
-  BRAKKON_ASSERT(SettingsSize(*this) <= kSettingsBytes, "RigidBody settings outgrew their copy");
+  BRAKKON_ASSERT(SettingsSize() <= kSettingsBytes, "RigidBody settings outgrew their copy");
   _system = &PhysicsSystem::Of(GetEngine());
   _system->Add(*this);
 }

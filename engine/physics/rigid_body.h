@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -128,7 +129,13 @@ class RigidBody : public Component {
   /// The settings fields (mass up to rollingFriction) as plain bytes, as Sync last saw them:
   /// the step compares them instead of each setting.
   static constexpr size_t kSettingsBytes = 40;
-  bool SettingsChanged() const;
+  size_t SettingsSize() const {
+    return static_cast<size_t>(reinterpret_cast<const std::byte*>(&rollingFriction + 1) -
+                               reinterpret_cast<const std::byte*>(&mass));
+  }
+  bool SettingsChanged() const {
+    return std::memcmp(&mass, _settingsSeen.data(), SettingsSize()) != 0;
+  }
   void NoteSettings() const;
 
   // Read every step, so kept together right after the settings.
