@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "world/room_controller.h"
 
@@ -53,8 +54,12 @@ void GravityController::SetYGravityModfier(float modifier) {
 }
 
 void GravityController::WakeupRigidbodies() {
+  // The bodies in the physics world are those of the active objects of the loaded scenes
+  // (a disabled body has nothing to wake), without a search of every scene object: a reset
+  // comes here with two rooms in the scenes. Copied first: waking one applies its settings.
   _bodies.clear();
-  GetEngine().FindObjectsOfType(_bodies);
+  if (const engine::PhysicsSystem* physics = engine::PhysicsSystem::Current())
+    _bodies.assign(physics->Bodies().begin(), physics->Bodies().end());
   for (engine::RigidBody* body : _bodies)
     body->WakeUp();
 }

@@ -184,7 +184,7 @@ void RoomController::ResetRoom() {
   if (const Room* old = GetActiveRoom()) LastActiveRoomId = old->RoomId();
   // 5. The old copy stops acting now (no contact, trigger, routine or event of it reaches
   // the fresh room, and the physics steps of this frame see only the fresh one); its
-  // objects are deleted at the end of the frame.
+  // objects are destroyed at the end of the frame and freed over the next few.
   if (engine::SceneObject* old = _spawnedActiveRoom.Get()) RetireRoom(*old);
   // 6. A fresh copy (the one prepared ahead when there is one), which places the camera
   // as it is switched on.
@@ -216,7 +216,8 @@ void RoomController::RetireRoom(engine::SceneObject& old) {
     physics->RemoveTree(old, switchOff);
   else
     switchOff();
-  GetEngine().Destroy(old);
+  // Gone for the game at the end of the frame; its memory is freed over the frames after.
+  GetEngine().DestroyInSlices(old);
 }
 
 void RoomController::SetActiveRoom(const RoomData& room) {
@@ -237,6 +238,22 @@ Room* RoomController::GetActiveRoom() const {
   return spawned ? spawned->GetComponent<Room>() : nullptr;
 }
 
+void RoomController::FindCharacters(const engine::SceneObject& object,
+                                    std::vector<Character*>& out) {
+  // What GetComponentsInChildren(out, true) finds, in its order. Its dynamic_cast of every
+  // component is slow (the interface alone has a thousand): the answer is kept per type.
+  for (const auto& c : object.Components()) {
+    if (c->IsDestroyQueued()) continue;
+    const engine::TypeInfo* type = &c->GetType();
+    auto known = _characterTypes.find(type);
+    if (known == _characterTypes.end())
+      known = _characterTypes.emplace(type, dynamic_cast<Character*>(c.get()) != nullptr).first;
+    if (known->second) out.push_back(dynamic_cast<Character*>(c.get()));
+  }
+  for (const engine::Transform* child : object.GetTransform().Children())
+    FindCharacters(child->GetSceneObject(), out);
+}
+
 void RoomController::CollectCharacters() {
   roomCharacters.clear();
   const engine::SceneObject* retired = _retiredRoom.Get();
@@ -249,7 +266,7 @@ void RoomController::CollectCharacters() {
     for (engine::SceneObject* root : scene->RootObjects()) {
       if (root == retired) continue;
       if (root != spawned) {
-        root->GetComponentsInChildren(found, true);
+        FindCharacters(*root, found);
         continue;
       }
       for (Character* c : found)
@@ -259,7 +276,7 @@ void RoomController::CollectCharacters() {
         if (c) roomCharacters.push_back(c);
       engine::Transform& t = root->GetTransform();
       for (int i = static_cast<int>(_spawnedChildren); i < t.GetChildCount(); ++i)
-        t.GetChild(i)->GetSceneObject().GetComponentsInChildren(found, true);
+        FindCharacters(t.GetChild(i)->GetSceneObject(), found);
     }
   }
   for (Character* c : found)
@@ -272,13 +289,13 @@ void RoomController::GetCharacters() {
   roomCharacters.clear();
   std::vector<Character*> found;
   const engine::SceneObject* retired = _retiredRoom.Get();
-  // The room a reset has just switched off is as large as the fresh one: not walked at all.
-  GetEngine().FindObjectsOfType(found, true, retired);
-  for (Character* c : found) {
-    // The room a reset has just switched off is gone for the game.
-    if (retired && c->GetTransform().IsChildOf(retired->GetTransform())) continue;
+  // The room a reset has just switched off is gone for the game: not walked at all.
+  engine::SceneManager& scenes = GetEngine().GetScenes();
+  for (engine::Scene* scene : {&scenes.GetActiveScene(), &scenes.GetPersistentScene()})
+    for (engine::SceneObject* root : scene->RootObjects())
+      if (root != retired) FindCharacters(*root, found);
+  for (Character* c : found)
     roomCharacters.emplace_back(c);
-  }
 }
 
 }  // namespace Brakkon

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -119,8 +120,11 @@ class RoomController : public engine::Component {
   /// roomCharacters after a room has been switched on: the dummies found in the prepared
   /// copy, those placed in it since it was switched on, and the scene's others.
   void CollectCharacters();
+  /// Appends the dummies of `object`'s tree, active or not, in hierarchy order.
+  void FindCharacters(const engine::SceneObject& object, std::vector<Character*>& out);
 
-  /// Switches a replaced room off at once and destroys it at the end of the frame.
+  /// Switches a replaced room off at once and destroys it at the end of the frame (its
+  /// memory freed in slices over the next frames: engine::Engine::DestroyInSlices).
   void RetireRoom(engine::SceneObject& old);
 
   /// The room that a reset re-creates.
@@ -150,6 +154,8 @@ class RoomController : public engine::Component {
   std::vector<RoomData> _roomsToRead;
   size_t _nextRoomToRead = 0;
   bool _roomsFound = false;
+  /// Whether components of a type are dummies (FindCharacters), by type.
+  std::unordered_map<const engine::TypeInfo*, bool> _characterTypes;
   /// Frame and room of the last reset, to merge further requests in that frame.
   uint64_t _resetFrame = UINT64_MAX;
   std::string _resetRoom;

@@ -30,6 +30,7 @@ Engine::~Engine() {
   // then the systems themselves.
   DestroyScene(_scenes->GetActiveScene());
   DestroyScene(_scenes->GetPersistentScene());
+  FinishTeardown();
   while (!_templates.empty()) {
     SceneObject* t = _templates.back();
     _templates.pop_back();
@@ -201,6 +202,11 @@ void Engine::Destroy(Object* target, float delaySeconds) {
 
 void Engine::DestroyImmediate(Object* target) {
   if (target) DestroyNow(target);
+}
+
+void Engine::DestroyInSlices(SceneObject& root) {
+  if (!root._destroyQueued) _slicedRoots.push_back(root.Id());
+  Destroy(root);
 }
 
 void Engine::DontDestroyOnLoad(SceneObject& object) {
@@ -376,7 +382,13 @@ void Engine::DestroyObjectNow(SceneObject& object) {
   else
     object.DetachFromSceneRoots();
   object._transform->_parent = nullptr;
-  DeleteTree(&object);
+  const auto sliced = std::find(_slicedRoots.begin(), _slicedRoots.end(), id);
+  if (sliced == _slicedRoots.end()) {
+    DeleteTree(&object);
+    return;
+  }
+  _slicedRoots.erase(sliced);
+  ReleaseTree(object);
 }
 
 void Engine::DestroyComponentNow(Component& c) {
@@ -411,7 +423,54 @@ void Engine::DeleteTree(SceneObject* object) {
   delete object;
 }
 
+void Engine::ReleaseTree(SceneObject& root) {
+  // Whatever an OnDestroy may have added is walked too: nothing of the tree stays findable.
+  const size_t first = _teardown.size();
+  _teardown.push_back(&root);
+  size_t units = 0;
+  for (size_t i = first; i < _teardown.size(); ++i) {
+    SceneObject* o = _teardown[i];
+    for (auto& c : o->_components) {
+      ListRemove(_update, c->_updateSlot);
+      ListRemove(_fixed, c->_fixedSlot);
+      ListRemove(_late, c->_lateSlot);
+      c->ReleaseId();
+    }
+    o->ReleaseId();
+    units += 1 + o->_components.size();
+    for (Transform* child : o->_transform->_children)
+      _teardown.push_back(&child->GetSceneObject());
+  }
+  // Only the root stays listed; its descendants are reached through it as it is freed.
+  _teardown.resize(first + 1);
+  _teardownUnits += units;
+}
+
+void Engine::StepTeardown(size_t units) {
+  // Leaves first: a parent is freed once its last child is, so no object outlives its
+  // parent's pointer to it.
+  size_t done = 0;
+  while (!_teardown.empty() && done < units) {
+    SceneObject* o = _teardown.back();
+    std::vector<Transform*>& children = o->_transform->_children;
+    if (!children.empty()) {
+      Transform* child = children.back();
+      children.pop_back();
+      child->_parent = nullptr;
+      _teardown.push_back(&child->GetSceneObject());
+      continue;
+    }
+    _teardown.pop_back();
+    done += 1 + o->_components.size();
+    delete o;
+  }
+  _teardownUnits = _teardown.empty() ? 0 : _teardownUnits - std::min(done, _teardownUnits);
+}
+
 void Engine::FlushDestroyed() {
+  // Trees destroyed in earlier frames: this frame's share (before this frame's own).
+  if (!_teardown.empty())
+    StepTeardown(std::max(kTeardownLeastUnits, _teardownUnits / kTeardownShare + 1));
   // Destructions requested by OnDestroy handlers are carried out in the same flush.
   while (!_pendingDestroy.empty()) {
     _destroyScratch.clear();
@@ -433,6 +492,9 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::DestroyScene(Scene& scene) {
+  // A scene's end frees everything at once, trees being freed in slices included.
+  _slicedRoots.clear();
+  FinishTeardown();
   while (!scene._roots.empty())
     DestroyObjectNow(*scene._roots.back());
 }

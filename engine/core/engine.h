@@ -98,6 +98,17 @@ class Engine {
   void Destroy(SceneObject& target, float delaySeconds = 0) { Destroy(&target, delaySeconds); }
   /// Destroys at once. Not for use while the object's own callbacks run.
   void DestroyImmediate(Object* target);
+  /// Destroys a large tree (a room being replaced) at the end of this frame as Destroy
+  /// does: OnDisable and OnDestroy run, handles to its objects read as empty and it leaves
+  /// its scene. Only freeing its memory is spread over the frames after, at the end of each
+  /// (at least kTeardownLeastUnits units a frame, or an eighth of what is left when that is
+  /// more; a unit is one object or one component: counted work, never time, so that runs
+  /// replay exactly). Loading a scene, or the engine's end, frees whatever is left at once.
+  void DestroyInSlices(SceneObject& root);
+  static constexpr size_t kTeardownLeastUnits = 256;
+  static constexpr size_t kTeardownShare = 8;
+  /// Units of destroyed trees whose memory is still to be freed (for tests).
+  size_t TeardownUnitsLeft() const { return _teardownUnits; }
   /// Keeps a root object (and its children) across scene loads.
   void DontDestroyOnLoad(SceneObject& object);
 
@@ -189,6 +200,11 @@ class Engine {
   void DestroyObjectNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void DeleteTree(SceneObject* object);
+  /// Hands a destroyed, detached tree to the sliced teardown: its ids released now.
+  void ReleaseTree(SceneObject& root);
+  /// Frees one frame's share of the sliced teardown, or all of it.
+  void StepTeardown(size_t units);
+  void FinishTeardown() { StepTeardown(static_cast<size_t>(-1)); }
   void FlushDestroyed();
   void DestroyScene(Scene& scene);
 
@@ -216,6 +232,11 @@ class Engine {
   std::vector<ObjectId> _pendingStart;
   std::vector<PendingDestroy> _pendingDestroy;
   std::vector<PendingDestroy> _destroyScratch;
+  // Sliced teardown: roots asked for (DestroyInSlices) until their destruction, and the
+  // objects whose memory is still to be freed (a parent stays until its children are gone).
+  std::vector<ObjectId> _slicedRoots;
+  std::vector<SceneObject*> _teardown;
+  size_t _teardownUnits = 0;
   bool _quitRequested = false;
   uint64_t _liveComponentChanges = 0;
   uint64_t _layerChanges = 0;

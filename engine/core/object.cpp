@@ -45,6 +45,11 @@ Object::Object() {
 }
 
 Object::~Object() {
+  ReleaseId();
+}
+
+void Object::ReleaseId() {
+  if (_id.index == 0) return;
   Registry& r = TheRegistry();
   Slot& s = r.slots[_id.index];
   BRAKKON_ASSERT(s.object == this, "object registry slot does not match");
@@ -54,6 +59,7 @@ Object::~Object() {
   s.nextFree = r.freeHead;
   r.freeHead = _id.index;
   --r.live;
+  _id = {};
 }
 
 Object* Object::Resolve(ObjectId id) {

@@ -34,6 +34,11 @@ class Object {
   Object();
 
  private:
+  friend class Engine;
+  /// Handles to the object read as empty from now on, as if it had been deleted; the object
+  /// itself is deleted later (Engine::DestroyInSlices).
+  void ReleaseId();
+
   ObjectId _id;
 };
 

@@ -28,6 +28,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/render_components.h"
+#include "engine/render/render_registry.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -902,6 +903,87 @@ TEST_F(PreparedRoomTest, TheSceneGoesWithItsPreparedCopy) {
   world.Step(2);
   EXPECT_FALSE(RoomController::instance);
   EXPECT_FALSE(prepared) << "the prepared copy went with its controller";
+}
+
+TEST_F(PreparedRoomTest, TheReplacedRoomIsNeverSeenAgainAndIsFreedWithinAFewFrames) {
+  world.Step();
+  UntilPrepared();
+  // What the game sees of one room.
+  const size_t bodies = Physics().BodyCount();
+  const size_t colliders = Physics().ColliderCount();
+  const size_t renderers = engine::RenderRegistry::Get().renderers.size();
+  const size_t objects = world->ObjectCount();
+  engine::Ref<SceneObject> old = Controller().SpawnedActiveRoom();
+  std::vector<engine::Ref<Character>> oldDummies = Controller().roomCharacters;
+  ASSERT_FALSE(oldDummies.empty());
+
+  Controller().ResetRoom();
+  world.Step();
+  // Gone for the game at the end of the reset's frame, though not yet freed.
+  EXPECT_FALSE(old);
+  for (const engine::Ref<Character>& c : oldDummies)
+    EXPECT_FALSE(c);
+  EXPECT_GT(world->TeardownUnitsLeft(), 0u);
+  // The frames while it is freed: one room's bodies, drawing and objects, the fresh one's.
+  for (int frame = 0; world->TeardownUnitsLeft() > 0; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_LT(frame, 16) << "freed within 16 frames";
+    std::vector<Room*> rooms;
+    world->FindObjectsOfType(rooms, true);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0], Controller().GetActiveRoom());
+    EXPECT_EQ(Physics().BodyCount(), bodies);
+    EXPECT_EQ(Physics().ColliderCount(), colliders);
+    EXPECT_EQ(world->ObjectCount(), objects);
+    for (const engine::Renderer* r : engine::RenderRegistry::Get().renderers)
+      ASSERT_FALSE(r->IsDestroyQueued()) << r->GetSceneObject().Path();
+    world.Step();
+  }
+  EXPECT_EQ(engine::RenderRegistry::Get().renderers.size(), renderers);
+}
+
+TEST_F(PreparedRoomTest, TheDummiesAfterAResetAreThoseOfTheSceneInItsOrder) {
+  world.Step();
+  UntilPrepared();
+  ASSERT_FALSE(Controller().roomCharacters.empty());
+  // Dummies outside the room: one active, one switched off.
+  const SceneObject& dummy = Controller().roomCharacters[0]->GetSceneObject();
+  world->Instantiate(dummy);
+  world->Instantiate(dummy)->SetActive(false);
+  const SceneObject* old = Controller().SpawnedActiveRoom();
+  // What a search of the scenes finds, leaving out the room being replaced.
+  auto inTheScenes = [&](const SceneObject* leftOut) {
+    std::vector<Character*> all;
+    world->FindObjectsOfType(all, true, leftOut);
+    return all;
+  };
+  auto listed = [&] {
+    std::vector<Character*> out;
+    for (const engine::Ref<Character>& c : Controller().roomCharacters)
+      out.push_back(c.Get());
+    return out;
+  };
+  Controller().ResetRoom();
+  EXPECT_EQ(listed(), inTheScenes(old));
+  // One placed in the fresh room afterwards, found by a refresh, in the frame and after it.
+  world->Instantiate(Controller().roomCharacters[0]->GetSceneObject(),
+                     Controller().SpawnedActiveRoom());
+  Controller().GetCharacters();
+  EXPECT_EQ(listed(), inTheScenes(old));
+  world.Step();
+  Controller().GetCharacters();
+  EXPECT_EQ(listed(), inTheScenes(nullptr));
+}
+
+TEST_F(PreparedRoomTest, ASceneChangeWhileTheReplacedRoomIsFreedFreesItAll) {
+  world.Step();
+  Controller().ResetRoom();
+  world.Step();
+  ASSERT_GT(world->TeardownUnitsLeft(), 0u);
+  world->GetScenes().Register("Elsewhere", [](engine::Engine&, engine::Scene&) { return true; });
+  ASSERT_TRUE(world->GetScenes().LoadScene("Elsewhere"));
+  world.Step();
+  EXPECT_EQ(world->TeardownUnitsLeft(), 0u);
 }
 
 TEST_F(PreparedRoomTest, TheRoomWindowReadsItsRoomsAheadOneAFrame) {
