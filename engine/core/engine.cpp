@@ -259,6 +259,7 @@ void Engine::ComponentAwake(Component& c) {
 void Engine::ComponentEnable(Component& c) {
   if (c._live) return;
   c._live = true;
+  ++_liveComponentChanges;
   if (c._hooks & kHookUpdate) ListAdd(_update, &c, c._updateSlot);
   if (c._hooks & kHookFixedUpdate) ListAdd(_fixed, &c, c._fixedSlot);
   if (c._hooks & kHookLateUpdate) ListAdd(_late, &c, c._lateSlot);
@@ -272,6 +273,7 @@ void Engine::ComponentEnable(Component& c) {
 void Engine::ComponentDisable(Component& c) {
   if (!c._live) return;
   c._live = false;
+  ++_liveComponentChanges;
   ListRemove(_update, c._updateSlot);
   ListRemove(_fixed, c._fixedSlot);
   ListRemove(_late, c._lateSlot);

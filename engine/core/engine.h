@@ -8,6 +8,7 @@
 //   systems' late step -> drawing -> end-of-frame routines -> pending destructions ->
 //   pending scene load.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,13 @@ class Engine {
   /// Objects alive in scenes and templates (for tests).
   size_t ObjectCount() const;
 
+  // ---- Change counters (for systems that cache what they read from components) ----
+
+  /// Goes up whenever any component becomes active and enabled or stops being so.
+  uint64_t LiveComponentChanges() const { return _liveComponentChanges; }
+  /// Goes up whenever any object's layer is set.
+  uint64_t LayerChanges() const { return _layerChanges; }
+
  private:
   friend class SceneObject;
   friend class Component;
@@ -231,6 +239,8 @@ class Engine {
   std::vector<SceneObject*> _teardown;
   size_t _teardownUnits = 0;
   bool _quitRequested = false;
+  uint64_t _liveComponentChanges = 0;
+  uint64_t _layerChanges = 0;
   Engine* _previous = nullptr;
 };
 

@@ -24,6 +24,7 @@ void SceneObject::SetLayer(int layer) {
     return;
   }
   _layer = layer;
+  if (_engine) ++_engine->_layerChanges;
 }
 
 Component* SceneObject::AddComponent(const TypeInfo& type) {

@@ -19,6 +19,8 @@ class BoxCollider : public Collider {
     f("size", &BoxCollider::size);
   }
 
+  BoxCollider() { WatchShapeFields(&center, &size + 1); }
+
  protected:
   physics::ShapeDesc DescribeShape() const override {
     physics::ShapeDesc d;

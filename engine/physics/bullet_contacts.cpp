@@ -48,6 +48,24 @@ void SortByKey(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
   }
 }
 
+// The walk over the manifolds reads each one's bodies and point count, which lie together at
+// its end (Bullet keeps them after the four points), and, for pairs that report, its first
+// point. The end is asked for well ahead; the point a little later, once the end is in and
+// shows whether the pair reports.
+void PrefetchManifoldEnd(const btPersistentManifold& manifold) {
+  const auto* end = reinterpret_cast<const char*>(&manifold + 1);
+  Prefetch(end - 32);
+  Prefetch(end - 1);
+}
+
+void PrefetchReportedPoint(const btPersistentManifold& manifold) {
+  if (manifold.getNumContacts() == 0) return;
+  if (!Reports(manifold.getBody0()) && !Reports(manifold.getBody1())) return;
+  const btManifoldPoint& first = manifold.getContactPoint(0);
+  Prefetch(&first.m_distance1);
+  Prefetch(&first.m_appliedImpulse);
+}
+
 }  // namespace
 
 ColliderHandle PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
@@ -117,8 +135,14 @@ void PhysicsWorld::Impl::ExtractContacts() {
   raw.clear();
   const int manifoldCount = dispatcher->getNumManifolds();
   int contactCount = 0;
+  btPersistentManifold* const* manifolds =
+      manifoldCount > 0 ? dispatcher->getInternalManifoldPointer() : nullptr;
+  constexpr int kEndAhead = static_cast<int>(kPrefetchAhead) * 2;
+  constexpr int kPointAhead = static_cast<int>(kPrefetchAhead) / 2;
   for (int m = 0; m < manifoldCount; ++m) {
-    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    if (m + kEndAhead < manifoldCount) PrefetchManifoldEnd(*manifolds[m + kEndAhead]);
+    if (m + kPointAhead < manifoldCount) PrefetchReportedPoint(*manifolds[m + kPointAhead]);
+    const btPersistentManifold* manifold = manifolds[m];
     const int n = manifold->getNumContacts();
     contactCount += n;
     if (n == 0) continue;

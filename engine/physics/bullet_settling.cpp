@@ -56,8 +56,18 @@ void PhysicsWorld::Impl::WakeKinematic(BodySlot& b) {
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
 }
 
+void PhysicsWorld::Impl::PrefetchMotion(const BodySlot& b) const {
+  if (!b.rb) return;
+  // The collision object's part (pose, flags, activation state) and the velocities.
+  const btRigidBody& rb = *b.rb;
+  PrefetchBytes(&rb, 320);
+  Prefetch(&rb.getLinearVelocity());
+}
+
 void PhysicsWorld::Impl::SettleAfterStep(float dt) {
-  for (size_t i = 1; i < bodies.size(); ++i) {
+  const size_t count = bodies.size();
+  for (size_t i = 1; i < count; ++i) {
+    if (i + kPrefetchAhead < count) PrefetchMotion(bodies[i + kPrefetchAhead]);
     BodySlot& b = bodies[i];
     if (!b.used || !b.inWorld) continue;
     btRigidBody& rb = *b.rb;
@@ -79,6 +89,8 @@ void PhysicsWorld::Impl::SettleAfterStep(float dt) {
       rb.setAngularVelocity(av * (b.desc.maxAngularVelocity / len));
     }
     moved.push_back({static_cast<uint32_t>(i), b.generation});
+    BodyPose& pose = movedPoses.emplace_back();
+    ObjectPose(b, pose.position, pose.rotation);
     if (b.radius > kSmallPieceRadius || b.radius <= 0.0f) continue;
     const float linear = rb.getLinearSleepingThreshold();
     const float angular = rb.getAngularSleepingThreshold();

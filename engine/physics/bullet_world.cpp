@@ -130,7 +130,6 @@ PhysicsWorld::Impl::Impl() {
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), configuration.get());
   filter = std::make_unique<LayerFilter>(*this);
-  world->getPairCache()->setOverlapFilterCallback(filter.get());
   world->setGravity(gravity);
   world->setForceUpdateAllAabbs(false);
   // Two friction directions, kept from step to step: with one, resting furniture and the
@@ -165,6 +164,7 @@ PhysicsWorld::Impl::Impl() {
   contacts.reserve(8192);
   breaks.reserve(64);
   moved.reserve(1024);
+  movedPoses.reserve(1024);
   dirtyBodies.reserve(256);
 }
 
@@ -284,6 +284,18 @@ void PhysicsWorld::Impl::Flush() {
     for (int i = 0; i < objects.size(); ++i)
       objects[i]->activate();
   }
+}
+
+void PhysicsWorld::Impl::RefreshOverlapFilter() {
+  bool allLayersCollide = true;
+  for (const uint32_t row : layerMatrix)
+    allLayersCollide = allLayersCollide && row == 0xffffffffu;
+  const bool needed = !allLayersCollide || !attachedTriggers.empty();
+  if (needed == filterInstalled) return;
+  filterInstalled = needed;
+  // While a bulk removal runs, the broadphase holds the stand-in cache (which always filters).
+  btOverlappingPairCache* cache = bulk ? heldCache : broadphase->getOverlappingPairCache();
+  cache->setOverlapFilterCallback(needed ? filter.get() : nullptr);
 }
 
 void PhysicsWorld::Impl::AddBodyToWorld(BodySlot& b) {
@@ -617,7 +629,10 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     _impl->layerMatrix[layerA] |= 1u << layerB;
     _impl->layerMatrix[layerB] |= 1u << layerA;
   }
-  if (before != ignore) _impl->filterDirty = true;
+  if (before != ignore) {
+    _impl->filterDirty = true;
+    _impl->RefreshOverlapFilter();
+  }
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
@@ -693,6 +708,7 @@ void PhysicsWorld::DestroyBody(BodyHandle body) {
       w.attachedTriggers.erase(
           std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), ci),
           w.attachedTriggers.end());
+      w.RefreshOverlapFilter();
     }
     if (leavingWithColliders) {
       c.position = p + q * c.position;
@@ -1063,6 +1079,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc, void* user
     body->colliders.push_back(index);
     if (c.trigger) {
       w.attachedTriggers.push_back(index);
+      w.RefreshOverlapFilter();
       w.AddStaticObject(index);
     }
     w.MarkDirty(c.body);
@@ -1085,6 +1102,7 @@ void PhysicsWorld::DestroyCollider(ColliderHandle collider) {
     w.attachedTriggers.erase(
         std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), collider.index),
         w.attachedTriggers.end());
+    w.RefreshOverlapFilter();
     if (!c->trigger && w.Leaving(c->body)) {
       // Its body is on its way out too: it only has to stop pointing at the shape.
       b.rb->setCollisionShape(w.emptyShape.get());
@@ -1182,12 +1200,14 @@ void PhysicsWorld::SetTrigger(ColliderHandle collider, bool isTrigger) {
     w.MarkDirty(c->body);
     w.Flush();
     w.attachedTriggers.push_back(index);
+    w.RefreshOverlapFilter();
     w.AddStaticObject(index);
   } else {
     w.RemoveColliderObject(*c);
     w.attachedTriggers.erase(
         std::remove(w.attachedTriggers.begin(), w.attachedTriggers.end(), index),
         w.attachedTriggers.end());
+    w.RefreshOverlapFilter();
     c->trigger = false;
     w.MarkDirty(c->body);
   }
@@ -1260,8 +1280,11 @@ void PhysicsWorld::Step(float dt) {
   w.contacts.clear();
   w.breaks.clear();
   w.moved.clear();
+  w.movedPoses.clear();
 
-  for (size_t i = 1; i < w.bodies.size(); ++i) {
+  const size_t bodyCount = w.bodies.size();
+  for (size_t i = 1; i < bodyCount; ++i) {
+    if (i + kPrefetchAhead < bodyCount) w.PrefetchMotion(w.bodies[i + kPrefetchAhead]);
     BodySlot& b = w.bodies[i];
     if (!b.used || !b.inWorld) continue;
     btRigidBody& rb = *b.rb;
@@ -1304,6 +1327,9 @@ std::span<const JointBreakEvent> PhysicsWorld::JointBreaks() const {
 }
 std::span<const BodyHandle> PhysicsWorld::MovedBodies() const {
   return _impl->moved;
+}
+std::span<const BodyPose> PhysicsWorld::MovedPoses() const {
+  return _impl->movedPoses;
 }
 size_t PhysicsWorld::BodyCount() const {
   return _impl->liveBodies;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "engine/physics/prefetch.h"
 
 namespace engine::physics {
 
@@ -208,6 +209,11 @@ struct PhysicsWorld::Impl {
   btVector3 gravity{0, -9.81f, 0};
   uint32_t layerMatrix[32];  // bit b of row a: layers a and b collide
   bool filterDirty = false;
+  /// The broadphase asks `filter` only while it can refuse a pair Bullet's group test lets
+  /// through: some layers do not collide, or a trigger follows a body (and must not pair with
+  /// it). Otherwise Bullet's own test alone decides, without a call per candidate pair.
+  bool filterInstalled = false;
+  void RefreshOverlapFilter();
   float lastDt = 0.02f;
 
   std::vector<BodySlot> bodies;
@@ -235,7 +241,8 @@ struct PhysicsWorld::Impl {
   std::vector<ContactData> contacts;
   std::vector<JointBreakEvent> breaks;
   std::vector<BodyHandle> moved;
-  int lastContactCount = 0;  // all contact points of the last step, for the solver's room
+  std::vector<BodyPose> movedPoses;  // in the order of `moved`
+  int lastContactCount = 0;          // all contact points of the last step, for the solver's room
 
   // ---- Bulk removal (bullet_bulk_removal.cpp) ----
   /// Stands in for the broadphase's pair cache while a bulk removal runs.
@@ -294,6 +301,8 @@ struct PhysicsWorld::Impl {
   /// One pass over the bodies after a step: caps spin, lists the moved bodies, rests still
   /// kinematic bodies and hurries slow small pieces to sleep.
   void SettleAfterStep(float dt);
+  /// Starts loading what the per-step passes read of a body (see prefetch.h).
+  void PrefetchMotion(const BodySlot& b) const;
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
   void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;
 

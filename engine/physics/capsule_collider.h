@@ -24,6 +24,8 @@ class CapsuleCollider : public Collider {
     f("direction", &CapsuleCollider::direction);
   }
 
+  CapsuleCollider() { WatchShapeFields(&center, &direction + 1); }
+
  protected:
   physics::ShapeDesc DescribeShape() const override {
     physics::ShapeDesc d;

@@ -1,5 +1,7 @@
 #include "engine/physics/collider.h"
 
+#include <cstring>
+
 #include "engine/core/assert.h"
 
 #include "engine/physics/physics_system.h"
@@ -10,6 +12,25 @@ bool SameShape(const physics::ShapeDesc& a, const physics::ShapeDesc& b) {
   return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
          a.height == b.height && a.direction == b.direction && a.mesh == b.mesh &&
          a.cells == b.cells;
+}
+
+void Collider::WatchShapeFields(const void* first, const void* end) {
+  const auto* self = reinterpret_cast<const std::byte*>(this);
+  const auto* begin = static_cast<const std::byte*>(first);
+  const ptrdiff_t offset = begin - self;
+  const ptrdiff_t size = static_cast<const std::byte*>(end) - begin;
+  const bool fits =
+      offset > 0 && offset <= 0xffff && size > 0 && static_cast<size_t>(size) <= kWatchBytes;
+  BRAKKON_ASSERT(fits, "watched shape fields must lie inside the collider, at most 40 bytes");
+  // Otherwise nothing is watched, and the shape is described again every step.
+  if (!fits) return;
+  _watchOffset = static_cast<uint16_t>(offset);
+  _watchSize = static_cast<uint16_t>(size);
+}
+
+void Collider::NoteShapeFields() {
+  std::memcpy(_watchSeen.data(), reinterpret_cast<const std::byte*>(this) + _watchOffset,
+              _watchSize);
 }
 
 void Collider::OnEnable() {

@@ -8,6 +8,11 @@
 // Shape fields (size, radius...) take effect at the next physics step, or at once after
 // Physics::SyncTransforms().
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/math/bounds.h"
@@ -48,24 +53,43 @@ class Collider : public Component {
   virtual physics::ShapeDesc DescribeShape() const = 0;
   /// Gives the world the current geometry now instead of at the next step.
   void ApplyShapeNow();
+  /// Names the fields DescribeShape reads: they lie in this object from `first` up to
+  /// `end`, and compare as plain bytes (pointers as pointers). The world then describes the
+  /// shape again only when those bytes change, instead of every step.
+  void WatchShapeFields(const void* first, const void* end);
 
  private:
   friend class PhysicsSystem;
 
+  /// True when the watched shape fields differ from what the world was last given (always
+  /// true for a collider that watches none).
+  bool ShapeFieldsChanged() const {
+    if (_watchSize == 0) return true;
+    return std::memcmp(reinterpret_cast<const std::byte*>(this) + _watchOffset, _watchSeen.data(),
+                       _watchSize) != 0;
+  }
+  void NoteShapeFields();
+
   PhysicsSystem* _system = nullptr;
-  physics::ColliderHandle _handle;
-  RigidBody* _body = nullptr;
   // What the world was last given.
   physics::ShapeDesc _appliedShape;
-  bool _appliedTrigger = false;
-  int _appliedLayer = 0;
   Vec3 _appliedPosition;
   Quat _appliedRotation;
   Vec3 _appliedScale{1, 1, 1};
+  int32_t _slot = -1;
+  // Read every step; kept together, next to the shape fields of the derived types.
+  physics::ColliderHandle _handle;
+  RigidBody* _body = nullptr;
+  Transform* _transform = nullptr;  // its object's, while in the system
+  int _appliedLayer = 0;
+  bool _appliedTrigger = false;
   bool _appliedReport = true;
   bool _appliedStay = true;
-  int32_t _slot = -1;
-  bool _leaving = false;  // its tree is being taken out of the world in one go
+  bool _listenersStale = true;  // its listeners are to be looked up again
+  bool _leaving = false;        // its tree is being taken out of the world in one go
+  uint16_t _watchOffset = 0, _watchSize = 0;
+  static constexpr size_t kWatchBytes = 40;
+  std::array<std::byte, kWatchBytes> _watchSeen{};
 };
 
 /// True when two shape descriptions build the same shape.

@@ -58,6 +58,8 @@ class MeshCollider : public Collider {
  public:
   bool convex = false;
 
+  MeshCollider() { WatchShapeFields(&convex, &_cells + 1); }
+
   template <class F>
   static void DeclareFields(F& f) {
     Collider::DeclareFields(f);

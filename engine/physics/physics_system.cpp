@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
+#include "engine/physics/prefetch.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {
@@ -143,6 +144,9 @@ void PhysicsSystem::CreateWorldCollider(Collider& c) {
   d.body = c._body ? c._body->_handle : physics::BodyHandle{};
   ColliderPose(c, d.position, d.rotation, d.scale);
   c._handle = _world->CreateCollider(d, &c);
+  c._transform = &c.GetTransform();
+  c._listenersStale = true;
+  c.NoteShapeFields();
   c._appliedShape = d.shape;
   c._appliedTrigger = d.isTrigger;
   c._appliedLayer = d.layer;
@@ -173,6 +177,8 @@ void PhysicsSystem::Add(RigidBody& rb) {
                            " is not a positive number; using 1 kg"));
   }
   rb._handle = _world->CreateBody(d, &rb);
+  rb._transform = &rb.GetTransform();
+  rb.NoteSettings();
   rb._applied = d;
   rb._appliedLayer = d.layer;
   rb._movedThisStep = false;
@@ -208,6 +214,7 @@ void PhysicsSystem::Remove(RigidBody& rb) {
   for (Collider* c : _colliders) {
     if (c->_body != &rb) continue;
     c->_body = nullptr;
+    c->_listenersStale = true;
     // Leaving with it: it goes next, nothing to re-home.
     if (c->_leaving) continue;
     if (FindBody(*c)) {
@@ -305,10 +312,13 @@ void PhysicsSystem::Remove(Joint& j) {
 void PhysicsSystem::SyncCollider(Collider& c, bool poseOnly) {
   if (c._handle.Empty()) return;
   if (!poseOnly) {
-    const physics::ShapeDesc shape = c.DescribeShape();
-    if (!SameShape(shape, c._appliedShape)) {
-      _world->SetShape(c._handle, shape);
-      c._appliedShape = shape;
+    if (c.ShapeFieldsChanged()) {
+      const physics::ShapeDesc shape = c.DescribeShape();
+      if (!SameShape(shape, c._appliedShape)) {
+        _world->SetShape(c._handle, shape);
+        c._appliedShape = shape;
+      }
+      c.NoteShapeFields();
     }
     if (c.isTrigger != c._appliedTrigger) {
       _world->SetTrigger(c._handle, c.isTrigger);
@@ -320,7 +330,7 @@ void PhysicsSystem::SyncCollider(Collider& c, bool poseOnly) {
       c._appliedLayer = layer;
     }
   }
-  if (!c.GetTransform().hasChanged) return;
+  if (!c._transform->hasChanged) return;
   Vec3 p, s;
   Quat q;
   ColliderPose(c, p, q, s);
@@ -337,29 +347,47 @@ void PhysicsSystem::SyncShape(Collider& c) {
 
 void PhysicsSystem::PushToWorld() {
   FlushPending();
+  // What may have changed since the last step is read from each component's own fields
+  // (a byte compare); listeners and layers are looked up again only when the engine counts
+  // a change of them.
+  const uint64_t liveChanges = _engine.LiveComponentChanges();
+  const uint64_t layerChanges = _engine.LayerChanges();
+  const bool listenersChanged = liveChanges != _seenLiveChanges;
+  const bool layersChanged = layerChanges != _seenLayerChanges;
+  _seenLiveChanges = liveChanges;
+  _seenLayerChanges = layerChanges;
   // Colliders first: one on a body's own object still needs the transform's change flag,
   // which the body pass below reads and clears.
-  for (Collider* c : _colliders) {
-    SyncCollider(*c, false);
-    // Pairs between colliders nobody listens to are not even copied out of Bullet, and
-    // lasting contacts nobody follows report only their start and end.
-    const uint32_t hooks = ListenerHooks(*c);
-    const bool report = (hooks & (kHookCollision | kHookTrigger)) != 0;
-    const bool stay = (hooks & (kHookCollisionStay | kHookTriggerStay)) != 0;
-    if (report != c->_appliedReport) {
-      _world->SetReportContacts(c->_handle, report);
-      c->_appliedReport = report;
+  using physics::kPrefetchAhead;
+  const size_t colliderCount = _colliders.size();
+  for (size_t i = 0; i < colliderCount; ++i) {
+    // The objects a few colliders on, and the transforms of those nearer (their addresses
+    // are read from the colliders asked for earlier).
+    if (i + kPrefetchAhead < colliderCount) PrefetchHot(*_colliders[i + kPrefetchAhead]);
+    if (i + kPrefetchAhead / 2 < colliderCount) {
+      if (const Transform* next = _colliders[i + kPrefetchAhead / 2]->_transform)
+        physics::PrefetchBytes(next, 128);
     }
-    if (stay != c->_appliedStay) {
-      _world->SetReportStay(c->_handle, stay);
-      c->_appliedStay = stay;
+    Collider* c = _colliders[i];
+    Transform& t = c->_transform ? *c->_transform : c->GetTransform();
+    if (!c->_handle.Empty()) {
+      const bool settings =
+          layersChanged || c->isTrigger != c->_appliedTrigger || c->ShapeFieldsChanged();
+      if (settings || t.hasChanged) SyncCollider(*c, !settings);
+      if (listenersChanged || c->_listenersStale) ApplyListeners(*c);
     }
-    Transform& t = c->GetTransform();
-    if (!c->_body || &c->_body->GetTransform() != &t) t.hasChanged = false;
+    if (t.hasChanged && (!c->_body || c->_body->_transform != &t)) t.hasChanged = false;
   }
-  for (RigidBody* rb : _bodies) {
-    rb->Sync();
-    Transform& t = rb->GetTransform();
+  const size_t bodyCount = _bodies.size();
+  for (size_t i = 0; i < bodyCount; ++i) {
+    if (i + kPrefetchAhead < bodyCount) PrefetchHot(*_bodies[i + kPrefetchAhead]);
+    if (i + kPrefetchAhead / 2 < bodyCount) {
+      if (const Transform* next = _bodies[i + kPrefetchAhead / 2]->_transform)
+        physics::PrefetchBytes(next, 128);
+    }
+    RigidBody* rb = _bodies[i];
+    if (layersChanged || rb->SettingsChanged()) rb->Sync();
+    Transform& t = *rb->_transform;
     if (rb->_movedThisStep && !rb->_listedMoved) {
       // Written back after the step (kinematic ones) without a walk over every body.
       _movedByCode.push_back(rb);
@@ -381,7 +409,33 @@ void PhysicsSystem::PushToWorld() {
         }
       }
     }
-    t.hasChanged = false;
+    if (t.hasChanged) t.hasChanged = false;
+  }
+}
+
+void PhysicsSystem::PrefetchHot(const Collider& c) {
+  physics::Prefetch(&c.isTrigger);
+  physics::PrefetchBytes(&c._handle, 128);
+}
+
+void PhysicsSystem::PrefetchHot(const RigidBody& rb) {
+  physics::PrefetchBytes(&rb.mass, 128);
+}
+
+void PhysicsSystem::ApplyListeners(Collider& c) {
+  c._listenersStale = false;
+  // Pairs between colliders nobody listens to are not even copied out of Bullet, and
+  // lasting contacts nobody follows report only their start and end.
+  const uint32_t hooks = ListenerHooks(c);
+  const bool report = (hooks & (kHookCollision | kHookTrigger)) != 0;
+  const bool stay = (hooks & (kHookCollisionStay | kHookTriggerStay)) != 0;
+  if (report != c._appliedReport) {
+    _world->SetReportContacts(c._handle, report);
+    c._appliedReport = report;
+  }
+  if (stay != c._appliedStay) {
+    _world->SetReportStay(c._handle, stay);
+    c._appliedStay = stay;
   }
 }
 
@@ -502,38 +556,55 @@ void PhysicsSystem::OnPhysicsStep(float dt) {
 }
 
 void PhysicsSystem::WriteBack() {
-  auto write = [this](RigidBody& rb) {
-    Vec3 p;
-    Quat q;
-    _world->GetPose(rb._handle, p, q);
-    Transform& t = rb.GetTransform();
-    t.SetPositionAndRotation(p, q);
+  auto write = [](RigidBody& rb, const physics::BodyPose& pose) {
+    Transform& t = *rb._transform;
+    t.SetPositionAndRotation(pose.position, pose.rotation);
     t.hasChanged = false;
+  };
+  auto writeFromWorld = [&](RigidBody& rb) {
+    physics::BodyPose pose;
+    _world->GetPose(rb._handle, pose.position, pose.rotation);
+    write(rb, pose);
   };
   // Bodies at the top of their trees go at once; a body under another object waits, so
   // that it is set against its parents' new poses (parents first; bodies at one depth
   // cannot be each other's parents).
   _writeOrder.clear();
-  auto visit = [&](RigidBody& rb) {
-    const Transform& t = rb.GetTransform();
-    if (!t.GetParent()) {
-      write(rb);
-    } else {
-      _writeOrder.emplace_back(Depth(t), rb._slot);
+  const std::span<const physics::BodyHandle> moved = _world->MovedBodies();
+  const std::span<const physics::BodyPose> poses = _world->MovedPoses();
+  using physics::kPrefetchAhead;
+  for (size_t i = 0; i < moved.size(); ++i) {
+    // The bodies a few on, and the transforms of those nearer (see prefetch.h).
+    if (i + kPrefetchAhead < moved.size()) {
+      if (const void* ahead = _world->UserOf(moved[i + kPrefetchAhead]))
+        PrefetchHot(*static_cast<const RigidBody*>(ahead));
     }
-  };
-  for (const physics::BodyHandle h : _world->MovedBodies()) {
-    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(h))) visit(*rb);
+    if (i + kPrefetchAhead / 2 < moved.size()) {
+      if (const void* ahead = _world->UserOf(moved[i + kPrefetchAhead / 2]))
+        physics::PrefetchBytes(static_cast<const RigidBody*>(ahead)->_transform, 192);
+    }
+    auto* rb = static_cast<RigidBody*>(_world->UserOf(moved[i]));
+    if (!rb) continue;
+    if (!rb->_transform->GetParent()) {
+      write(*rb, poses[i]);
+    } else {
+      _writeOrder.emplace_back(Depth(*rb->_transform), rb->_slot);
+    }
   }
   for (RigidBody* rb : _movedByCode) {
     rb->_listedMoved = false;
     rb->_movedThisStep = false;
-    if (rb->isKinematic) visit(*rb);
+    if (!rb->isKinematic) continue;
+    if (!rb->_transform->GetParent()) {
+      writeFromWorld(*rb);
+    } else {
+      _writeOrder.emplace_back(Depth(*rb->_transform), rb->_slot);
+    }
   }
   _movedByCode.clear();
   if (_writeOrder.size() > 1) std::sort(_writeOrder.begin(), _writeOrder.end());
   for (const auto& [depth, slot] : _writeOrder)
-    write(*_bodies[static_cast<size_t>(slot)]);
+    writeFromWorld(*_bodies[static_cast<size_t>(slot)]);
   // Colliders riding on bodies moved with them; nothing to tell the world.
   if (_ridersDirty) {
     _riders.clear();
@@ -543,7 +614,7 @@ void PhysicsSystem::WriteBack() {
     _ridersDirty = false;
   }
   for (Collider* c : _riders)
-    c->GetTransform().hasChanged = false;
+    c->_transform->hasChanged = false;
 }
 
 void PhysicsSystem::DispatchJointBreaks() {

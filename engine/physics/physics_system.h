@@ -92,6 +92,11 @@ class PhysicsSystem final : public EngineSystem {
   void CreateWorldCollider(Collider& collider);
   void ColliderPose(const Collider& collider, Vec3& position, Quat& rotation, Vec3& scale) const;
   void SyncCollider(Collider& collider, bool poseOnly);
+  /// Tells the world whether the collider's pairs and lasting contacts are wanted.
+  void ApplyListeners(Collider& collider);
+  /// Starts loading what the step reads of a component (see prefetch.h).
+  static void PrefetchHot(const Collider& collider);
+  static void PrefetchHot(const RigidBody& body);
   void PushToWorld();
   void BuildJoints();
   void BuildJoint(Joint& joint);
@@ -117,6 +122,10 @@ class PhysicsSystem final : public EngineSystem {
   // when colliders or bodies come and go.
   std::vector<Collider*> _riders;
   bool _ridersDirty = true;
+  // The engine's change counters as of the last step (listeners and layers are looked up
+  // again only when they moved).
+  uint64_t _seenLiveChanges = ~uint64_t{0};
+  uint64_t _seenLayerChanges = ~uint64_t{0};
 
   // Reused every step.
   std::vector<std::pair<int, int32_t>> _writeOrder;  // (depth, body slot), nested bodies

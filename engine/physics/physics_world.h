@@ -52,6 +52,12 @@ struct ShapeDesc {
   SharedCellMesh cells;
 };
 
+/// Where a body's object lies.
+struct BodyPose {
+  Vec3 position;
+  Quat rotation;
+};
+
 struct BodyDesc {
   float mass = 1.0f;
   float drag = 0.0f;
@@ -344,6 +350,8 @@ class PhysicsWorld {
   std::span<const JointBreakEvent> JointBreaks() const;
   /// Dynamic bodies that were awake in the last step (their pose may have changed).
   std::span<const BodyHandle> MovedBodies() const;
+  /// Their poses after the step (their objects' origins), in the same order.
+  std::span<const BodyPose> MovedPoses() const;
 
   size_t BodyCount() const;
   size_t ColliderCount() const;

@@ -1,12 +1,17 @@
 #include "engine/physics/rigid_body.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
 
 namespace engine {
+
+void RigidBody::NoteSettings() const {
+  std::memcpy(_settingsSeen.data(), &mass, SettingsSize());
+}
 
 physics::PhysicsWorld* RigidBody::Sync() const {
   if (!_system || _handle.Empty()) return nullptr;
@@ -55,10 +60,12 @@ physics::PhysicsWorld* RigidBody::Sync() const {
     w.SetBodyLayer(_handle, layer);
     _appliedLayer = layer;
   }
+  NoteSettings();
   return &w;
 }
 
 void RigidBody::OnEnable() {
+  BRAKKON_ASSERT(SettingsSize() <= kSettingsBytes, "RigidBody settings outgrew their copy");
   _system = &PhysicsSystem::Of(GetEngine());
   _system->Add(*this);
 }

@@ -12,6 +12,8 @@
 // Units: kg, m, s, N, N·m; angular velocities in rad/s.
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -124,17 +126,31 @@ class RigidBody : public Component {
   friend class PhysicsSystem;
   /// Pushes changed settings to the world; returns the world, or nullptr when out of it.
   physics::PhysicsWorld* Sync() const;
+  /// The settings fields (mass up to rollingFriction) as plain bytes, as Sync last saw them:
+  /// the step compares them instead of each setting.
+  static constexpr size_t kSettingsBytes = 40;
+  size_t SettingsSize() const {
+    return static_cast<size_t>(reinterpret_cast<const std::byte*>(&rollingFriction + 1) -
+                               reinterpret_cast<const std::byte*>(&mass));
+  }
+  bool SettingsChanged() const {
+    return std::memcmp(&mass, _settingsSeen.data(), SettingsSize()) != 0;
+  }
+  void NoteSettings() const;
 
-  PhysicsSystem* _system = nullptr;
+  // Read every step, so kept together right after the settings.
+  mutable std::array<std::byte, kSettingsBytes> _settingsSeen{};
+  Transform* _transform = nullptr;  // its object's, while in the system
   physics::BodyHandle _handle;
+  bool _movedThisStep = false;  // MovePosition / MoveRotation on a kinematic body
+  bool _listedMoved = false;    // in the system's list of bodies moved by code
+  int32_t _slot = -1;           // in the system's body list
+  PhysicsSystem* _system = nullptr;
   // Settings as last given to the world.
   mutable physics::BodyDesc _applied;
   mutable int _appliedLayer = 0;
-  bool _movedThisStep = false;  // MovePosition / MoveRotation on a kinematic body
-  bool _listedMoved = false;    // in the system's list of bodies moved by code
   Vec3 _target;
   Quat _targetRotation;
-  int32_t _slot = -1;  // in the system's body list
 };
 
 }  // namespace engine

@@ -19,6 +19,8 @@ class SphereCollider : public Collider {
     f("radius", &SphereCollider::radius);
   }
 
+  SphereCollider() { WatchShapeFields(&center, &radius + 1); }
+
  protected:
   physics::ShapeDesc DescribeShape() const override {
     physics::ShapeDesc d;
