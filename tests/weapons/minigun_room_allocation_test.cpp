@@ -12,14 +12,13 @@
 
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
-#include "engine/content/resources.h"
 #include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/testing/allocation_counter.h"
 #include "engine/testing/test_world.h"
-#include "engine/ui/ui_system.h"
+#include "tests/support/furnished_room_scene.h"
 #include "weapons/weapon_controller.h"
 
 namespace Brakkon::test {
@@ -36,12 +35,7 @@ class MinigunRoomAllocationTest : public ::testing::Test {
  protected:
   MinigunRoomAllocationTest() {
     Brakkon::app::RegisterComponentTypes();
-    engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
-    const engine::Result<engine::AudioSystem*> silent = world.UseSilentSound();
-    EXPECT_TRUE(silent) << silent.error;
-    world.UseAssets();
-    const engine::Status built = engine::Resources::Get().BuildScene("Scenes/Brakkon");
-    EXPECT_TRUE(built) << built.error;
+    BuildFurnishedRoomScene(world);
     world.Step(30);  // the room settles and its breakables prepare their breaks
   }
 

@@ -9,14 +9,13 @@
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
 #include "characters/character.h"
-#include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/spring_joint.h"
 #include "engine/render/camera.h"
 #include "engine/testing/test_world.h"
-#include "engine/ui/ui_system.h"
+#include "tests/support/furnished_room_scene.h"
 #include "weapons/attractor.h"
 #include "weapons/laser.h"
 #include "weapons/portal_manager.h"
@@ -39,12 +38,7 @@ class ArsenalResetTest : public ::testing::Test {
       return true;
     }();
     (void)registered;
-    engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
-    const engine::Result<engine::AudioSystem*> silent = world.UseSilentSound();
-    EXPECT_TRUE(silent) << silent.error;
-    world.UseAssets();
-    const engine::Status built = engine::Resources::Get().BuildScene("Scenes/Brakkon");
-    EXPECT_TRUE(built) << built.error;
+    BuildFurnishedRoomScene(world);
     world.Step(10);
   }
 

@@ -9,7 +9,6 @@
 
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
-#include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/physics/bullet_allocations.h"
@@ -17,7 +16,7 @@
 #include "engine/render/camera.h"
 #include "engine/testing/allocation_counter.h"
 #include "engine/testing/test_world.h"
-#include "engine/ui/ui_system.h"
+#include "tests/support/furnished_room_scene.h"
 #include "weapons/weapon_controller.h"
 #include "world/room_controller.h"
 
@@ -42,12 +41,7 @@ class HeldWeaponHeapTest : public ::testing::TestWithParam<HeldCase> {
     }();
     (void)registered;
     engine::Log::SetLevel(engine::Log::Level::Error);  // as the game runs: no lines per frame
-    engine::UiSystem::Install(world.GetEngine(), {.loadFonts = false});
-    const engine::Result<engine::AudioSystem*> silent = world.UseSilentSound();
-    EXPECT_TRUE(silent) << silent.error;
-    world.UseAssets();
-    const engine::Status built = engine::Resources::Get().BuildScene("Scenes/Brakkon");
-    EXPECT_TRUE(built) << built.error;
+    BuildFurnishedRoomScene(world);
     world.Step(30);
     RoomController::instance->ResetRoom();
     world.Step(30);
