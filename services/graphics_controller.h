@@ -35,6 +35,9 @@ class GraphicsController : public engine::Component {
   /// One frame of the measurement: `unscaledSeconds` real seconds, `sinceStart` since the
   /// game started.
   void MeasureFrame(float unscaledSeconds, double sinceStart);
+  /// True while a first start measures the frame rate to pick its level (it stores the level
+  /// once, a few seconds in).
+  bool MeasuringFrameRate() const { return _setResolution; }
   static float RenderScaleOf(int level);
 
   void Awake() override;
