@@ -568,8 +568,17 @@ void PhysicsSystem::WriteBack() {
   };
   // Bodies at the top of their trees go at once; a body under another object waits, so
   // that it is set against its parents' new poses (parents first; bodies at one depth
-  // cannot be each other's parents).
+  // cannot be each other's parents). `pose` is the step's record, when there is one.
   _writeOrder.clear();
+  auto visit = [&](RigidBody& rb, const physics::BodyPose* pose) {
+    if (rb._transform->GetParent()) {
+      _writeOrder.emplace_back(Depth(*rb._transform), rb._slot);
+    } else if (pose) {
+      write(rb, *pose);
+    } else {
+      writeFromWorld(rb);
+    }
+  };
   const std::span<const physics::BodyHandle> moved = _world->MovedBodies();
   const std::span<const physics::BodyPose> poses = _world->MovedPoses();
   using physics::kPrefetchAhead;
@@ -583,23 +592,12 @@ void PhysicsSystem::WriteBack() {
       if (const void* ahead = _world->UserOf(moved[i + kPrefetchAhead / 2]))
         physics::PrefetchBytes(static_cast<const RigidBody*>(ahead)->_transform, 192);
     }
-    auto* rb = static_cast<RigidBody*>(_world->UserOf(moved[i]));
-    if (!rb) continue;
-    if (!rb->_transform->GetParent()) {
-      write(*rb, poses[i]);
-    } else {
-      _writeOrder.emplace_back(Depth(*rb->_transform), rb->_slot);
-    }
+    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(moved[i]))) visit(*rb, &poses[i]);
   }
   for (RigidBody* rb : _movedByCode) {
     rb->_listedMoved = false;
     rb->_movedThisStep = false;
-    if (!rb->isKinematic) continue;
-    if (!rb->_transform->GetParent()) {
-      writeFromWorld(*rb);
-    } else {
-      _writeOrder.emplace_back(Depth(*rb->_transform), rb->_slot);
-    }
+    if (rb->isKinematic) visit(*rb, nullptr);
   }
   _movedByCode.clear();
   if (_writeOrder.size() > 1) std::sort(_writeOrder.begin(), _writeOrder.end());
