@@ -6,6 +6,7 @@
 #include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/component_kind.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/prefetch.h"
 #include "engine/physics/rigid_body.h"
@@ -90,6 +91,10 @@ PhysicsSystem::~PhysicsSystem() {
 }
 
 PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
+  // Every physics component asks as it is switched on: the live systems first, without a
+  // cast of each of the engine's systems.
+  for (PhysicsSystem* s = gSystems; s; s = s->_next)
+    if (&s->_engine == &engine) return *s;
   if (PhysicsSystem* s = engine.GetSystem<PhysicsSystem>()) return *s;
   return *engine.AddSystem(std::make_unique<PhysicsSystem>(engine));
 }
@@ -108,7 +113,7 @@ PhysicsSystem* PhysicsSystem::Current() {
 
 RigidBody* PhysicsSystem::FindBody(const Collider& collider) const {
   for (const Transform* t = &collider.GetTransform(); t; t = t->GetParent()) {
-    RigidBody* b = t->GetSceneObject().GetComponent<RigidBody>();
+    RigidBody* b = physics::ComponentKind<RigidBody>::On(t->GetSceneObject());
     if (b && b->_system == this && !b->_handle.Empty()) return b;
   }
   return nullptr;
@@ -184,16 +189,29 @@ void PhysicsSystem::Add(RigidBody& rb) {
   rb._movedThisStep = false;
   rb._slot = static_cast<int32_t>(_bodies.size());
   _bodies.push_back(&rb);
-  // Colliders at or below the body that now belong to it.
+  // Colliders at or below the body that now belong to it (those still pending find the body
+  // when they go in).
   _childScratch.clear();
-  rb.GetSceneObject().GetComponentsInChildren(_childScratch);
-  // (Colliders still pending will find the body when they go in.)
+  CollidersInWorldBelow(rb.GetSceneObject());
   for (Collider* c : _childScratch) {
-    if (c->_system != this || c->_handle.Empty() || c->_body == &rb) continue;
+    if (c->_body == &rb) continue;
     if (FindBody(*c) != &rb) continue;
     _world->DestroyCollider(c->_handle);
     CreateWorldCollider(*c);
   }
+}
+
+void PhysicsSystem::CollidersInWorldBelow(const SceneObject& object) {
+  // What GetComponentsInChildren finds, in its order, of the colliders in this world: one in
+  // the world is enabled on an active object.
+  if (!object.IsActiveInHierarchy()) return;
+  for (const auto& component : object.Components()) {
+    Collider* c = physics::ComponentKind<Collider>::As(*component);
+    if (c && !c->IsDestroyQueued() && c->_system == this && !c->_handle.Empty())
+      _childScratch.push_back(c);
+  }
+  for (const Transform* child : object.GetTransform().Children())
+    CollidersInWorldBelow(child->GetSceneObject());
 }
 
 void PhysicsSystem::Remove(RigidBody& rb) {

@@ -89,6 +89,8 @@ class PhysicsSystem final : public EngineSystem {
   template <class T>
   static void SwapRemove(std::vector<T*>& list, T& item);
   RigidBody* FindBody(const Collider& collider) const;
+  /// Appends to _childScratch the colliders of `object`'s tree that are in the world.
+  void CollidersInWorldBelow(const SceneObject& object);
   void CreateWorldCollider(Collider& collider);
   void ColliderPose(const Collider& collider, Vec3& position, Quat& rotation, Vec3& scale) const;
   void SyncCollider(Collider& collider, bool poseOnly);
