@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/component_kind.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/particle_system.h"
@@ -35,7 +36,8 @@ void Breakable::Start() {
   _rb.clear();
   if (engine::SceneObject* brokenVersion = _brokenVersion.Get()) {
     std::vector<engine::RigidBody*> bodies;
-    brokenVersion->GetComponentsInChildren(bodies, true);
+    // (Every breakable of a room starts in the frame the room is switched on.)
+    engine::physics::ComponentKind<engine::RigidBody>::InTree(*brokenVersion, bodies, true);
     for (engine::RigidBody* body : bodies)
       _rb.emplace_back(body);
   }

@@ -5,9 +5,11 @@
 // hierarchy: thousands of failed casts in one frame. Main thread only.
 
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 
 namespace engine::physics {
@@ -29,6 +31,14 @@ class ComponentKind {
     for (const auto& c : object.Components())
       if (T* t = As(*c); t && !c->IsDestroyQueued()) return t;
     return nullptr;
+  }
+  /// What SceneObject::GetComponentsInChildren<T> finds, in its order.
+  static void InTree(const SceneObject& object, std::vector<T*>& out, bool includeInactive) {
+    if (!includeInactive && !object.IsActiveInHierarchy() && !object.IsTemplate()) return;
+    for (const auto& c : object.Components())
+      if (T* t = As(*c); t && !c->IsDestroyQueued()) out.push_back(t);
+    for (const Transform* child : object.GetTransform().Children())
+      InTree(child->GetSceneObject(), out, includeInactive);
   }
 
  private:

@@ -202,9 +202,8 @@ void PhysicsSystem::Add(RigidBody& rb) {
 }
 
 void PhysicsSystem::CollidersInWorldBelow(const SceneObject& object) {
-  // What GetComponentsInChildren finds, in its order, of the colliders in this world: one in
-  // the world is enabled on an active object.
-  if (!object.IsActiveInHierarchy()) return;
+  // What GetComponentsInChildren finds, in its order, of the colliders in this world.
+  if (!object.IsActiveInHierarchy() && !object.IsTemplate()) return;
   for (const auto& component : object.Components()) {
     Collider* c = physics::ComponentKind<Collider>::As(*component);
     if (c && !c->IsDestroyQueued() && c->_system == this && !c->_handle.Empty())
