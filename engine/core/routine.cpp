@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <new>
 
 #include "engine/core/routine.h"
@@ -106,6 +107,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   state->scheduler = this;
   state->id = _nextId++;
   state->owner = owner;
+  CountOwner(owner, +1);
   state->top = routine.Release();
   state->current = state->top;
   state->top.promise().state = state;
@@ -139,6 +141,7 @@ void RoutineScheduler::Finish(RoutineState* state) {
   state->top = {};
   state->current = {};
   state->finished = true;
+  CountOwner(state->owner, -1);
   state->owner = nullptr;
   _needsCompact = true;
   if (_iterating == 0) Compact();
@@ -165,7 +168,31 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
   }
 }
 
+void RoutineScheduler::CountOwner(const Component* owner, int change) {
+  if (!owner) return;
+  const auto byOwner = [](const std::pair<const Component*, uint32_t>& entry,
+                          const Component* key) { return std::less<>{}(entry.first, key); };
+  auto it = std::lower_bound(_owners.begin(), _owners.end(), owner, byOwner);
+  const bool found = it != _owners.end() && it->first == owner;
+  if (change > 0) {
+    if (found)
+      ++it->second;
+    else
+      _owners.insert(it, {owner, 1});
+  } else if (found && --it->second == 0) {
+    _owners.erase(it);
+  }
+}
+
+bool RoutineScheduler::HasRoutines(const Component* owner) const {
+  const auto byOwner = [](const std::pair<const Component*, uint32_t>& entry,
+                          const Component* key) { return std::less<>{}(entry.first, key); };
+  auto it = std::lower_bound(_owners.begin(), _owners.end(), owner, byOwner);
+  return it != _owners.end() && it->first == owner;
+}
+
 void RoutineScheduler::StopAll(const Component* owner) {
+  if (owner && !HasRoutines(owner)) return;
   ++_iterating;
   for (size_t i = 0; i < _active.size(); ++i) {
     RoutineState* s = _active[i];

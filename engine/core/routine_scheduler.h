@@ -50,10 +50,16 @@ class RoutineScheduler {
   void Run(RoutineState* state);
   void Finish(RoutineState* state);
   void Compact();
+  /// Counts the owner's unfinished routines (StopAll of a component without any, as each
+  /// component of a tree being switched off or destroyed asks, returns without a scan).
+  void CountOwner(const Component* owner, int change);
+  bool HasRoutines(const Component* owner) const;
 
   std::vector<RoutineState*> _active;
   std::vector<std::unique_ptr<RoutineState>> _storage;
   std::vector<RoutineState*> _free;
+  // Owners with unfinished routines and how many, by address.
+  std::vector<std::pair<const Component*, uint32_t>> _owners;
   uint64_t _nextId = 1;
   uint64_t _tick = 1;
   uint64_t _frame = 0;
