@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/testing/test_world.h"
 
 namespace engine::testing {
@@ -42,6 +44,12 @@ class Runner : public Component {
     Mark("end-of-frame");
     co_await WaitPhysicsStep();
     Mark("physics");
+  }
+  Routine StopsOnlyItself(const RoutineHandle* self) {
+    co_await NextFrame();
+    StopRoutine(*self);
+    co_await NextFrame();
+    Mark("never");
   }
   Routine StopsItself() {
     Mark("a");
@@ -152,6 +160,35 @@ TEST_F(RoutineTest, StopByHandleAndStopAllFromInside) {
   EXPECT_FALSE(world->GetRoutines().IsRunning(b));
   EXPECT_EQ(FrameOf("never"), 0u);
   EXPECT_EQ(world->GetRoutines().Count(), 0u);
+}
+
+// StopAll skips owners with nothing running: each owner's routines are counted as they start
+// and end, whichever way one ends (at its last line, stopped by handle, or stopping itself
+// while it runs) while another of the same owner goes on.
+TEST_F(RoutineTest, StopAllStopsEveryRoutineOfItsOwnerAfterAnyWayOfEnding) {
+  Runner* other = world.Spawn("other")->AddComponent<Runner>();
+  RoutineScheduler& routines = world->GetRoutines();
+  world.Step();
+  const RoutineHandle others = other->StartRoutine(other->Frames(100));
+  enum class End { LastLine, ByHandle, Itself };
+  for (const End end : {End::LastLine, End::ByHandle, End::Itself}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    const RoutineHandle goesOn = runner->StartRoutine(runner->Frames(100));
+    RoutineHandle first;
+    if (end == End::LastLine) first = runner->StartRoutine(runner->Frames(1));
+    if (end == End::ByHandle) first = runner->StartRoutine(runner->Frames(100));
+    if (end == End::Itself) first = runner->StartRoutine(runner->StopsOnlyItself(&first));
+    if (end == End::ByHandle) runner->StopRoutine(first);
+    world.Step(2);
+    EXPECT_FALSE(routines.IsRunning(first));
+    ASSERT_TRUE(routines.IsRunning(goesOn));
+    runner->StopAllRoutines();
+    EXPECT_FALSE(routines.IsRunning(goesOn));
+    EXPECT_TRUE(routines.IsRunning(others));
+  }
+  EXPECT_EQ(FrameOf("never"), 0u);
+  other->StopAllRoutines();
+  EXPECT_EQ(routines.Count(), 0u);
 }
 
 TEST_F(RoutineTest, RefusedOnInactiveOwner) {
