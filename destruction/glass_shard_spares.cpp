@@ -52,13 +52,16 @@ std::shared_ptr<ShardSpares> ShardSpares::Start(BreakableSurface& pane) {
   return set;
 }
 
-ShardSpares::~ShardSpares() = default;
+ShardSpares::~ShardSpares() {
+  _liveCopies -= _ready.size();
+}
 
 std::unique_ptr<engine::StagedCopy> ShardSpares::Take() {
   _lastTouched = _engine->GetClock().FrameCount();
   if (_ready.empty()) return nullptr;
   std::unique_ptr<engine::StagedCopy> copy = std::move(_ready.back());
   _ready.pop_back();
+  --_liveCopies;
   return copy;
 }
 
@@ -84,6 +87,7 @@ size_t ShardSpares::Refill(size_t budget) {
     if (!copy->Root()) break;
     MakeRoom(*copy->Root());
     _ready.push_back(std::move(copy));
+    ++_liveCopies;
     ++made;
   }
   if (made == 0) return 0;

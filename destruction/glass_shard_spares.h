@@ -50,6 +50,8 @@ class ShardSpares {
   void SetSource(BreakableSurface* piece);
   BreakableSurface* Source() const;
   size_t ReadyCount() const { return _ready.size(); }
+  /// Ready copies of every set alive in the program (for tests: none may outlive its room).
+  static size_t LiveCopies() { return _liveCopies; }
 
   /// Makes up to `budget` copies if it may this frame; returns how many it made.
   size_t Refill(size_t budget);
@@ -62,6 +64,7 @@ class ShardSpares {
   engine::Ref<BreakableSurface> _source;
   std::vector<std::unique_ptr<engine::StagedCopy>> _ready;
   uint64_t _lastTouched = 0;  // the frame it was started or last used
+  static inline size_t _liveCopies = 0;
 };
 
 }  // namespace Brakkon

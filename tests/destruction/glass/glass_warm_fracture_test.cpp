@@ -13,9 +13,9 @@
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
 #include "destruction/breakable_surface.h"
+#include "destruction/glass_shard_spares.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
-#include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/bullet_allocations.h"
 #include "engine/physics/rigid_body.h"
@@ -61,6 +61,13 @@ class GlassWarmFractureTest : public ::testing::Test {
     for (BreakableSurface* pane : Panes())
       if (pane->GetSceneObject().GetName() == name) return pane;
     return nullptr;
+  }
+
+  static float Area(const std::vector<engine::Vec2>& polygon) {
+    float twice = 0;
+    for (size_t i = 0; i < polygon.size(); ++i)
+      twice += engine::Vec2::Cross(polygon[i], polygon[(i + 1) % polygon.size()]);
+    return twice * 0.5f;
   }
 
   /// Steps until the room's next copy is made and every pane's copies are ready.
@@ -140,9 +147,12 @@ TEST_F(GlassWarmFractureTest, AShardBreakingAgainAllocatesNothingOnceItsSetIsRef
   ASSERT_NE(pane, nullptr);
   // A blast keeps the pane's mass in every shard: each can fracture again.
   ASSERT_GE(Break(*pane, true).shards, 2u);
+  // The largest shard, which the next break's sites cross.
   BreakableSurface* shard = nullptr;
   for (BreakableSurface* s : Panes())
-    if (s->GetSceneObject().GetName().find("Table Top") == 0) shard = s;
+    if (s->GetSceneObject().GetName().find("Table Top") == 0 &&
+        (!shard || Area(s->Polygon) > Area(shard->Polygon)))
+      shard = s;
   ASSERT_NE(shard, nullptr);
   ASSERT_GT(shard->Rigidbody()->mass, 1.0f);
   for (int i = 0; i < 30 && shard->SparesReady() < 10; ++i)
@@ -161,13 +171,23 @@ TEST_F(GlassWarmFractureTest, CopiesMadeAheadStayOutOfTheGameAndGoWithAReset) {
   world->FindObjectsOfType(everywhere, true);
   EXPECT_EQ(everywhere.size(), livePanes) << "copies made ahead are not found by searches";
 
-  // A reset replaces the room: the old room's copies made ahead go with it, and the new room's
-  // are made again.
-  const size_t objectsBefore = engine::Object::LiveCount();
+  // Each pane that can fracture has its ten.
+  size_t heavy = 0;
+  for (BreakableSurface* pane : Panes())
+    heavy += pane->Rigidbody()->mass > 1;
+  ASSERT_GE(heavy, 2u);
+  EXPECT_EQ(ShardSpares::LiveCopies(), 10 * heavy);
+
+  // A reset replaces the room: the old room's copies made ahead go with it (a broken pane's
+  // with its last heavy shard), and the new room's are made again.
+  ASSERT_GE(Break(*Named("Pane"), true).shards, 2u);
+  world.Step(10);
   RoomController::instance->ResetRoom();
+  world.Step();
+  EXPECT_EQ(ShardSpares::LiveCopies(), 0u);
   world.Step(40);
   Warm();
-  EXPECT_EQ(engine::Object::LiveCount(), objectsBefore);
+  EXPECT_EQ(ShardSpares::LiveCopies(), 10 * heavy);
 }
 
 }  // namespace

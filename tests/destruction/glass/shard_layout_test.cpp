@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "destruction/breakable_surface.h"
 #include "engine/core/random.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_filter.h"
 #include "glass_fixture.h"
 
 namespace Brakkon::test {
@@ -72,26 +75,40 @@ class ShardLayout : public GlassTest, public ::testing::WithParamInterface<Layou
 TEST_P(ShardLayout, IsTheSameForASeedAndAnImpact) {
   const LayoutCase& c = GetParam();
   engine::SceneObject* room = world.Spawn("Room");
-  BreakableSurface* pane = MakePane({1.36f, 1.28f, 0.02f}, room);
-  ASSERT_NE(pane, nullptr);
-  pane->GetTransform().SetLocalPosition({-1.7f, 0.755f, 2.4f});
-  world.Step(30);
-  engine::Random::Global().Seed(c.seed);
-  const Vec3 at = pane->GetTransform().GetPosition() + Vec3(c.impact.x, c.impact.y, 0);
-  pane->Break(at, at + Vec3(0, 0, -0.5f), c.force, c.force > 0 ? 3.0f : 0.0f, false);
-  std::vector<BreakableSurface*> shards;
-  for (BreakableSurface* s : Panes())
-    if (s != pane) shards.push_back(s);
-  ASSERT_EQ(shards.size(), c.shards.size()) << Describe(shards);
-  for (size_t i = 0; i < shards.size(); ++i) {
-    SCOPED_TRACE("shard " + std::to_string(i));
-    const ExpectedShard& e = c.shards[i];
-    const Vec3 p = shards[i]->GetTransform().GetLocalPosition();
-    EXPECT_NEAR(p.x, e.position.x, 1e-4f);
-    EXPECT_NEAR(p.y, e.position.y, 1e-4f);
-    EXPECT_NEAR(p.z, e.position.z, 1e-4f);
-    EXPECT_NEAR(shards[i]->Rigidbody()->mass, e.mass, 1e-4f);
-    EXPECT_TRUE(SameOutline(shards[i]->Polygon, e.polygon, 1e-4f)) << Describe(shards);
+  // Broken in the frame it started (every shard a fresh copy), then once its copies made
+  // ahead are ready.
+  for (const bool madeAhead : {false, true}) {
+    SCOPED_TRACE(madeAhead ? "copies made ahead" : "fresh copies");
+    const std::vector<BreakableSurface*> before = Panes();
+    BreakableSurface* pane = MakePane({1.36f, 1.28f, 0.02f}, room);
+    ASSERT_NE(pane, nullptr);
+    pane->GetTransform().SetLocalPosition({-1.7f, 0.755f, 2.4f});
+    world.Step(madeAhead ? 30 : 1);
+    EXPECT_EQ(pane->SparesReady(), madeAhead ? 10u : 0u);
+    engine::Random::Global().Seed(c.seed);
+    const Vec3 at = pane->GetTransform().GetPosition() + Vec3(c.impact.x, c.impact.y, 0);
+    pane->Break(at, at + Vec3(0, 0, -0.5f), c.force, c.force > 0 ? 3.0f : 0.0f, false);
+    std::vector<BreakableSurface*> shards;
+    for (BreakableSurface* s : Panes())
+      if (s != pane && std::find(before.begin(), before.end(), s) == before.end())
+        shards.push_back(s);
+    ASSERT_EQ(shards.size(), c.shards.size()) << Describe(shards);
+    for (size_t i = 0; i < shards.size(); ++i) {
+      SCOPED_TRACE("shard " + std::to_string(i));
+      const ExpectedShard& e = c.shards[i];
+      const Vec3 p = shards[i]->GetTransform().GetLocalPosition();
+      EXPECT_NEAR(p.x, e.position.x, 1e-4f);
+      EXPECT_NEAR(p.y, e.position.y, 1e-4f);
+      EXPECT_NEAR(p.z, e.position.z, 1e-4f);
+      EXPECT_NEAR(shards[i]->Rigidbody()->mass, e.mass, 1e-4f);
+      EXPECT_TRUE(SameOutline(shards[i]->Polygon, e.polygon, 1e-4f)) << Describe(shards);
+      EXPECT_EQ(shards[i]->Filter()->sharedMesh->VertexCount(), 6 * e.polygon.size());
+      EXPECT_EQ(shards[i]->Collider()->GetMesh()->vertices.size(), 6 * e.polygon.size());
+      EXPECT_EQ(shards[i]->GetTransform().GetParent(), &room->GetTransform());
+    }
+    for (BreakableSurface* s : shards)
+      world->Destroy(s->GetSceneObject());
+    world.Step();
   }
 }
 
