@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/staged_copy.h"
 #include "engine/core/transform.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
@@ -94,6 +95,7 @@ size_t ShardSpares::Refill(size_t budget) {
   // Placing the ready copies at once finds room in the physics world, the drawing list and
   // under the pane's parent.
   engine::PhysicsSystem::Of(*_engine).Reserve(_ready.size(), _ready.size(), 1);
+  engine::physics::ReserveBulletRoomForPieces(_ready.size(), 2 * kCornersEach);
   engine::Renderer::ReserveEnabled(_ready.size());
   // The shared glass burst plays at the fracture: its particles at full size now.
   if (engine::ParticleSystem* burst = GlobalGlassShatter::_glassShatter.Get())

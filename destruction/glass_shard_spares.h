@@ -35,7 +35,7 @@ class ShardSpares {
   /// 13); a larger outline still works, and makes its copy's storage grow.
   static constexpr size_t kCornersEach = 24;
   /// Copies made in one frame, over every set of the game.
-  static constexpr size_t kCopiesPerFrame = 2;
+  static constexpr size_t kCopiesPerFrame = 4;
 
   /// A new set for `pane` (its first source), filled from the next frame on.
   static std::shared_ptr<ShardSpares> Start(BreakableSurface& pane);
