@@ -14,6 +14,7 @@
 #include "destruction/breakable_surface.h"
 #include "engine/core/random.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_filter.h"
 #include "glass_fixture.h"
@@ -110,6 +111,26 @@ TEST_P(ShardLayout, IsTheSameForASeedAndAnImpact) {
       world->Destroy(s->GetSceneObject());
     world.Step();
   }
+}
+
+TEST_F(GlassTest, CopiesMadeAheadAreOutsideThePhysicsWorldAndSearches) {
+  BreakableSurface* pane = MakePane({1.36f, 1.28f, 0.02f});
+  ASSERT_NE(pane, nullptr);
+  world.Step();
+  ASSERT_EQ(pane->SparesReady(), 0u);
+  engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(world.GetEngine());
+  const size_t bodies = physics.BodyCount(), colliders = physics.ColliderCount();
+  world.Step(10);
+  ASSERT_EQ(pane->SparesReady(), 10u);
+  EXPECT_EQ(physics.BodyCount(), bodies);
+  EXPECT_EQ(physics.ColliderCount(), colliders);
+  std::vector<BreakableSurface*> found;
+  world->FindObjectsOfType(found, true);
+  EXPECT_EQ(found.size(), 1u);
+  // A light pane only bursts: it has none.
+  BreakableSurface* light = MakePane({0.5f, 0.4f, 0.01f});
+  world.Step(10);
+  EXPECT_EQ(light->SparesReady(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
