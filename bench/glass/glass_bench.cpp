@@ -6,7 +6,8 @@
 //   PaneFracture: broken in the frame it appears, so every shard is a fresh copy of the pane;
 //   WarmPaneFracture: broken once its ten copies made ahead are ready (the game's case: a
 //   pane that has stood a few frames), which also reports what those copies hold (heap
-//   bytes in use, from malloc's own figures).
+//   bytes in use, from malloc's own figures) and, as an upper bound of one copy's making, the
+//   time of the frames that make them over the ten copies.
 
 #include <benchmark/benchmark.h>
 
@@ -91,14 +92,18 @@ void WarmPaneFracture(benchmark::State& state) {
   engine::Random::Global().Seed(5);
   long shards = 0;
   double copyBytes = 0;
+  double refillSeconds = 0;  // the frames in which the copies are made, whole
   std::vector<Brakkon::BreakableSurface*> found;
   for (auto _ : state) {
     engine::SceneObject* copy = world->Instantiate(*pane.value);
     auto* surface = copy->GetComponent<Brakkon::BreakableSurface>();
     world.Step();
     const size_t before = mallinfo2().uordblks;
+    const auto refillStart = std::chrono::steady_clock::now();
     for (int i = 0; i < 20 && surface->SparesReady() < 10; ++i)
       world.Step();
+    refillSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - refillStart).count();
     copyBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
     const engine::Vec3 at{engine::Random::Global().Range(-0.8f, 0.8f),
                           engine::Random::Global().Range(-0.4f, 0.4f), 0};
@@ -119,6 +124,9 @@ void WarmPaneFracture(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(shards), benchmark::Counter::kAvgIterations);
   state.counters["copies_kB"] =
       benchmark::Counter(copyBytes / 1024.0, benchmark::Counter::kAvgIterations);
+  // An upper bound of one copy's making: the refill frames' whole time over the ten copies.
+  state.counters["us_per_copy"] =
+      benchmark::Counter(refillSeconds * 1e6 / 10.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(WarmPaneFracture)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
