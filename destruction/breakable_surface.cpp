@@ -179,7 +179,6 @@ void BreakableSurface::Awake() {
 
 void BreakableSurface::Reload(const engine::Vec3& impactPosition, float force, float distance) {
   engine::MeshFilter* filter = Filter();
-  engine::MeshRenderer* renderer = Renderer();
   engine::MeshCollider* collider = Collider();
   engine::RigidBody* body = Rigidbody();
 
@@ -222,7 +221,6 @@ void BreakableSurface::Reload(const engine::Vec3& impactPosition, float force, f
   if (!body) return;
   if (force <= 0) {
     body->SetAngularVelocity(engine::Vec3::Zero());
-    (void)renderer;
     body->mass = MassFromBounds();
   } else {
     body->AddExplosionForce(force, impactPosition, distance);
@@ -342,8 +340,10 @@ void BreakableSurface::Break(const engine::Vec3& position, const engine::Vec3& i
       shard->Thickness = Thickness;
       shard->Polygon.assign(clipped.begin(), clipped.end());
       shard->Reload(impactPosition, force, distance);
-      // Pieces that can fracture again share this pane's copies made ahead.
-      if (_spares && shard->Mass() > 1) {
+      // Pieces that can fracture again share this pane's copies made ahead (one set for all
+      // of them also when the pane broke before it had one).
+      if (shard->Mass() > 1) {
+        if (!_spares) _spares = ShardSpares::Start(*shard);
         shard->_spares = _spares;
         if (!nextSource) nextSource = shard;
       }

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/staged_copy.h"
 
 namespace engine {
 class Engine;
 class SceneObject;
-class StagedCopy;
 }  // namespace engine
 
 namespace Brakkon {

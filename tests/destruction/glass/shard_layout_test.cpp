@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "destruction/breakable_surface.h"
+#include "destruction/glass_shard_spares.h"
 #include "engine/core/random.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_system.h"
@@ -131,6 +132,21 @@ TEST_F(GlassTest, CopiesMadeAheadAreOutsideThePhysicsWorldAndSearches) {
   BreakableSurface* light = MakePane({0.5f, 0.4f, 0.01f});
   world.Step(10);
   EXPECT_EQ(light->SparesReady(), 0u);
+}
+
+TEST_F(GlassTest, HeavyShardsOfAPaneBrokenBeforeItsFirstFrameShareOneSet) {
+  BreakableSurface* pane = MakePane({1.36f, 1.28f, 0.02f});
+  ASSERT_NE(pane, nullptr);
+  const size_t before = ShardSpares::LiveCopies();
+  // A blast keeps the pane's mass in every shard: all of them can fracture again.
+  const Vec3 at = pane->GetTransform().GetPosition();
+  pane->Break(at, at + Vec3(0, 0, -0.5f), 400, 3, false);
+  world.Step(12);
+  std::vector<BreakableSurface*> shards = Panes();
+  ASSERT_GE(shards.size(), 2u);
+  for (BreakableSurface* shard : shards)
+    EXPECT_EQ(shard->SparesReady(), 10u);
+  EXPECT_EQ(ShardSpares::LiveCopies() - before, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
