@@ -766,7 +766,7 @@ void PhysicsWorld::DestroyBody(BodyHandle body) {
 }
 
 bool PhysicsWorld::IsValid(BodyHandle body) const {
-  return _impl->Body(body) != nullptr;
+  return std::as_const(*_impl).Body(body) != nullptr;
 }
 
 void* PhysicsWorld::UserOf(BodyHandle body) const {
@@ -793,7 +793,7 @@ void PhysicsWorld::SetMass(BodyHandle body, float mass) {
 }
 
 float PhysicsWorld::Mass(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? b->desc.mass : 0.0f;
 }
 
@@ -834,7 +834,7 @@ void PhysicsWorld::SetKinematic(BodyHandle body, bool kinematic) {
 }
 
 bool PhysicsWorld::IsKinematic(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b && b->desc.isKinematic;
 }
 
@@ -885,13 +885,13 @@ void PhysicsWorld::SetCenterOfMass(BodyHandle body, const Vec3& local, bool auto
 
 Vec3 PhysicsWorld::CenterOfMass(BodyHandle body) const {
   _impl->Flush();
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? b->centerOfMass : Vec3{};
 }
 
 Vec3 PhysicsWorld::WorldCenterOfMass(BodyHandle body) const {
   _impl->Flush();
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? FromBt(b->rb->getCenterOfMassPosition()) : Vec3{};
 }
 
@@ -921,13 +921,13 @@ void PhysicsWorld::MoveKinematic(BodyHandle body, const Vec3& position, const Qu
 }
 
 void PhysicsWorld::GetPose(BodyHandle body, Vec3& position, Quat& rotation) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   if (!b) return;
   _impl->ObjectPose(*b, position, rotation);
 }
 
 Vec3 PhysicsWorld::Velocity(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? FromBt(b->rb->getLinearVelocity()) : Vec3{};
 }
 
@@ -939,7 +939,7 @@ void PhysicsWorld::SetVelocity(BodyHandle body, const Vec3& velocity) {
 }
 
 Vec3 PhysicsWorld::AngularVelocity(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? FromBt(b->rb->getAngularVelocity()) : Vec3{};
 }
 
@@ -954,7 +954,7 @@ void PhysicsWorld::SetAngularVelocity(BodyHandle body, const Vec3& angularVeloci
 }
 
 Vec3 PhysicsWorld::PointVelocity(BodyHandle body, const Vec3& worldPoint) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   if (!b) return {};
   return FromBt(
       b->rb->getVelocityInLocalPoint(ToBt(worldPoint) - b->rb->getCenterOfMassPosition()));
@@ -976,7 +976,7 @@ void PhysicsWorld::WakeUp(BodyHandle body) {
 }
 
 bool PhysicsWorld::IsSleeping(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b && !b->desc.isKinematic && b->rb->getActivationState() == ISLAND_SLEEPING;
 }
 
@@ -1153,7 +1153,7 @@ void PhysicsWorld::DestroyCollider(ColliderHandle collider) {
 }
 
 bool PhysicsWorld::IsValid(ColliderHandle collider) const {
-  return _impl->Collider(collider) != nullptr;
+  return std::as_const(*_impl).Collider(collider) != nullptr;
 }
 
 void* PhysicsWorld::UserOf(ColliderHandle collider) const {
@@ -1165,7 +1165,7 @@ void* PhysicsWorld::UserOf(ColliderHandle collider) const {
 }
 
 BodyHandle PhysicsWorld::BodyOf(ColliderHandle collider) const {
-  const ColliderSlot* c = _impl->Collider(collider);
+  const ColliderSlot* c = std::as_const(*_impl).Collider(collider);
   return c ? _impl->BodyHandleOf(c->body) : BodyHandle{};
 }
 
@@ -1261,7 +1261,7 @@ void PhysicsWorld::SetReportStay(ColliderHandle collider, bool stay) {
 }
 
 bool PhysicsWorld::IsTrigger(ColliderHandle collider) const {
-  const ColliderSlot* c = _impl->Collider(collider);
+  const ColliderSlot* c = std::as_const(*_impl).Collider(collider);
   return c && c->trigger;
 }
 
@@ -1279,7 +1279,7 @@ void PhysicsWorld::SetColliderLayer(ColliderHandle collider, int layer) {
 Bounds PhysicsWorld::GetBounds(ColliderHandle collider) const {
   Impl& w = *_impl;
   w.Flush();
-  const ColliderSlot* c = w.Collider(collider);
+  const ColliderSlot* c = std::as_const(w).Collider(collider);
   if (!c) return {};
   btTransform t = w.ShapePose(*c);
   if (c->body != 0) {
