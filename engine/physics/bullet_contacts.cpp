@@ -171,8 +171,8 @@ void PhysicsWorld::Impl::ExtractContacts() {
   int contactCount = 0;
   btPersistentManifold* const* manifolds =
       manifoldCount > 0 ? dispatcher->getInternalManifoldPointer() : nullptr;
-  constexpr int kEndAhead = static_cast<int>(kPrefetchAhead) * 2;
-  constexpr int kPointAhead = static_cast<int>(kPrefetchAhead) / 2;
+  constexpr int kEndAhead = static_cast<int>(kPrefetchAhead) * 6;
+  constexpr int kPointAhead = static_cast<int>(kPrefetchAhead) * 2;
   for (int m = 0; m < manifoldCount; ++m) {
     if (m + kEndAhead < manifoldCount) PrefetchManifoldEnd(*manifolds[m + kEndAhead]);
     if (m + kPointAhead < manifoldCount) PrefetchReportedPoint(*this, *manifolds[m + kPointAhead]);

@@ -62,10 +62,19 @@ void PhysicsWorld::Impl::PrefetchActivation(const btRigidBody* rb) {
   if (rb) Prefetch(reinterpret_cast<const char*>(rb) + 224);
 }
 
+void PhysicsWorld::Impl::PrefetchMotion(const btRigidBody* rb) {
+  // Asked for after PrefetchActivation, once the state is likely in: the pose and the
+  // velocities of a body that moves.
+  if (!rb || !rb->isActive()) return;
+  PrefetchBytes(rb, 320);
+  Prefetch(&rb->getLinearVelocity());
+}
+
 void PhysicsWorld::Impl::SettleAfterStep(float dt) {
   const size_t count = bodies.size();
   for (size_t i = 1; i < count; ++i) {
-    if (i + kPrefetchAhead < count) PrefetchActivation(bodyInWorld[i + kPrefetchAhead]);
+    if (i + 2 * kPrefetchAhead < count) PrefetchActivation(bodyInWorld[i + 2 * kPrefetchAhead]);
+    if (i + kPrefetchAhead < count) PrefetchMotion(bodyInWorld[i + kPrefetchAhead]);
     btRigidBody* const object = bodyInWorld[i];
     if (!object) continue;
     btRigidBody& rb = *object;

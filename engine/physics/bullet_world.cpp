@@ -1319,7 +1319,9 @@ void PhysicsWorld::Step(float dt) {
   // given. Which bodies sleep now is noted too (see ExtractContacts).
   const size_t bodyCount = w.bodies.size();
   for (size_t i = 1; i < bodyCount; ++i) {
-    if (i + kPrefetchAhead < bodyCount) w.PrefetchActivation(w.bodyInWorld[i + kPrefetchAhead]);
+    if (i + 2 * kPrefetchAhead < bodyCount)
+      w.PrefetchActivation(w.bodyInWorld[i + 2 * kPrefetchAhead]);
+    if (i + kPrefetchAhead < bodyCount) w.PrefetchMotion(w.bodyInWorld[i + kPrefetchAhead]);
     btRigidBody* const object = w.bodyInWorld[i];
     w.bodyFrozen[i] = 0;
     if (!object) continue;

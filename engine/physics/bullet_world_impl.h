@@ -333,6 +333,7 @@ struct PhysicsWorld::Impl {
   void SettleAfterStep(float dt);
   /// Starts loading what the per-step passes read first of a body (see prefetch.h).
   static void PrefetchActivation(const btRigidBody* rb);
+  static void PrefetchMotion(const btRigidBody* rb);
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
   void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;
 
