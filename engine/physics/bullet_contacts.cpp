@@ -52,6 +52,12 @@ void SortByKey(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
 // its end (Bullet keeps them after the four points), and, for pairs that report, its first
 // point. The end is asked for well ahead; the point a little later, once the end is in and
 // shows whether the pair reports.
+// Only triggers have objects without contact response.
+bool Trigger(const btCollisionObject* o0, const btCollisionObject* o1) {
+  return ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
 void PrefetchManifoldEnd(const btPersistentManifold& manifold) {
   const auto* end = reinterpret_cast<const char*>(&manifold + 1);
   Prefetch(end - 32);
@@ -61,7 +67,9 @@ void PrefetchManifoldEnd(const btPersistentManifold& manifold) {
 void PrefetchReportedPoint(const PhysicsWorld::Impl& w, const btPersistentManifold& manifold) {
   if (manifold.getNumContacts() == 0) return;
   if (!Reports(manifold.getBody0()) && !Reports(manifold.getBody1())) return;
-  if (w.FrozenPair(manifold.getBody0(), manifold.getBody1())) return;
+  if (!Trigger(manifold.getBody0(), manifold.getBody1()) &&
+      w.FrozenPair(manifold.getBody0(), manifold.getBody1()))
+    return;
   const btManifoldPoint& first = manifold.getContactPoint(0);
   Prefetch(&first.m_distance1);
   Prefetch(&first.m_appliedImpulse);
@@ -184,16 +192,14 @@ void PhysicsWorld::Impl::ExtractContacts() {
     if (!Reports(manifold->getBody0()) && !Reports(manifold->getBody1())) continue;
     const btCollisionObject* o0 = manifold->getBody0();
     const btCollisionObject* o1 = manifold->getBody1();
+    const bool trigger = Trigger(o0, o1);
     // What slept through the step kept its contacts: its pair, if it had one, is carried
-    // over below without reading the points.
-    if (FrozenPair(o0, o1)) continue;
+    // over below without reading the points (trigger pairs are always read).
+    if (!trigger && FrozenPair(o0, o1)) continue;
     const btManifoldPoint& first = manifold->getContactPoint(0);
     const uint32_t c0 = ColliderSlotOf(o0, first.m_index0);
     const uint32_t c1 = ColliderSlotOf(o1, first.m_index1);
     if (c0 == 0 || c1 == 0 || c0 == c1) continue;
-    // Only triggers have objects without contact response.
-    const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
-                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     const float slop = trigger ? kTriggerSlop : kContactSlop;
     bool touching = false;
     for (int i = 0; i < n && !touching; ++i)

@@ -87,6 +87,24 @@ TEST(SleepingContacts, ARestingStackStaysTrackedWithoutEvents) {
   EXPECT_GT(stacked.stay, 0);
 }
 
+TEST(SleepingContacts, ASleepingStackStaysInsideATriggerAroundIt) {
+  RestingStack s;
+  ColliderDesc zone;
+  zone.shape.kind = ShapeKind::Box;
+  zone.shape.size = {6, 6, 6};
+  zone.position = {0, 2, 0};
+  zone.isTrigger = true;
+  const ColliderHandle inside = s.world.CreateCollider(zone);
+  const PhaseCounts entering = Count(s, inside, s.high, 1);
+  EXPECT_EQ(entering.enter, 1);
+  ASSERT_TRUE(s.world.IsSleeping(s.highBody));
+  // Asleep, the box is still inside: the overlap goes on and never ends.
+  const PhaseCounts resting = Count(s, inside, s.high, 100);
+  EXPECT_EQ(resting.exit, 0);
+  EXPECT_EQ(resting.enter, 0);
+  EXPECT_EQ(resting.stay, 100);
+}
+
 struct ChangeCase {
   const char* name;
   // Changes the sleeping stack; returns the pair to watch.
