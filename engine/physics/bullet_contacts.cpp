@@ -52,15 +52,24 @@ void SortByKey(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
 // its end (Bullet keeps them after the four points), and, for pairs that report, its first
 // point. The end is asked for well ahead; the point a little later, once the end is in and
 // shows whether the pair reports.
+// Only triggers have objects without contact response.
+bool Trigger(const btCollisionObject* o0, const btCollisionObject* o1) {
+  return ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
 void PrefetchManifoldEnd(const btPersistentManifold& manifold) {
   const auto* end = reinterpret_cast<const char*>(&manifold + 1);
   Prefetch(end - 32);
   Prefetch(end - 1);
 }
 
-void PrefetchReportedPoint(const btPersistentManifold& manifold) {
+void PrefetchReportedPoint(const PhysicsWorld::Impl& w, const btPersistentManifold& manifold) {
   if (manifold.getNumContacts() == 0) return;
   if (!Reports(manifold.getBody0()) && !Reports(manifold.getBody1())) return;
+  if (!Trigger(manifold.getBody0(), manifold.getBody1()) &&
+      w.FrozenPair(manifold.getBody0(), manifold.getBody1()))
+    return;
   const btManifoldPoint& first = manifold.getContactPoint(0);
   Prefetch(&first.m_distance1);
   Prefetch(&first.m_appliedImpulse);
@@ -129,6 +138,39 @@ void PhysicsWorld::Impl::ForgetPairsOf(uint32_t colliderIndex) {
   pairs.erase(std::remove_if(pairs.begin(), pairs.end(), involves), pairs.end());
 }
 
+bool PhysicsWorld::Impl::FrozenSide(ColliderHandle collider, BodyHandle body) const {
+  if (body.index != 0)
+    return bodyFrozen[body.index] != 0 && bodyGeneration[body.index] == body.generation;
+  return colliderTouched[collider.index] != stepSerial;
+}
+
+void PhysicsWorld::Impl::CarryFrozenPairs() {
+  // The last step's pairs between objects that the step left as they were (a body asleep
+  // through it and a static collider nobody changed, or two such bodies) are touching as
+  // before; their manifolds were passed over in the walk. Trigger pairs are always walked.
+  carriedPairs.clear();
+  for (const PairRecord& p : previousPairs) {
+    if (p.trigger || (p.bodyA.index == 0 && p.bodyB.index == 0)) continue;
+    if (!FrozenSide(p.a, p.bodyA) || !FrozenSide(p.b, p.bodyB)) continue;
+    PairRecord& kept = carriedPairs.emplace_back(p);
+    kept.awake = false;
+    kept.firstRaw = kept.rawCount = 0;
+    kept.firstContact = kept.contactCount = 0;
+  }
+  if (carriedPairs.empty()) return;
+  // Both lists are sorted by key and share none (a pair's manifolds are all walked or all
+  // passed over): merged in place from the back.
+  size_t i = pairs.size(), k = carriedPairs.size();
+  pairs.resize(i + k);
+  for (size_t out = pairs.size(); k > 0;) {
+    if (i > 0 && pairs[i - 1].key > carriedPairs[k - 1].key) {
+      pairs[--out] = pairs[--i];
+    } else {
+      pairs[--out] = carriedPairs[--k];
+    }
+  }
+}
+
 void PhysicsWorld::Impl::ExtractContacts() {
   // Each manifold belongs to one pair of colliders (compound children get a manifold per
   // child pair), so manifolds are sorted by pair, not single points.
@@ -137,11 +179,11 @@ void PhysicsWorld::Impl::ExtractContacts() {
   int contactCount = 0;
   btPersistentManifold* const* manifolds =
       manifoldCount > 0 ? dispatcher->getInternalManifoldPointer() : nullptr;
-  constexpr int kEndAhead = static_cast<int>(kPrefetchAhead) * 2;
-  constexpr int kPointAhead = static_cast<int>(kPrefetchAhead) / 2;
+  constexpr int kEndAhead = static_cast<int>(kPrefetchAhead) * 6;
+  constexpr int kPointAhead = static_cast<int>(kPrefetchAhead) * 2;
   for (int m = 0; m < manifoldCount; ++m) {
     if (m + kEndAhead < manifoldCount) PrefetchManifoldEnd(*manifolds[m + kEndAhead]);
-    if (m + kPointAhead < manifoldCount) PrefetchReportedPoint(*manifolds[m + kPointAhead]);
+    if (m + kPointAhead < manifoldCount) PrefetchReportedPoint(*this, *manifolds[m + kPointAhead]);
     const btPersistentManifold* manifold = manifolds[m];
     const int n = manifold->getNumContacts();
     contactCount += n;
@@ -150,13 +192,14 @@ void PhysicsWorld::Impl::ExtractContacts() {
     if (!Reports(manifold->getBody0()) && !Reports(manifold->getBody1())) continue;
     const btCollisionObject* o0 = manifold->getBody0();
     const btCollisionObject* o1 = manifold->getBody1();
+    const bool trigger = Trigger(o0, o1);
+    // What slept through the step kept its contacts: its pair, if it had one, is carried
+    // over below without reading the points (trigger pairs are always read).
+    if (!trigger && FrozenPair(o0, o1)) continue;
     const btManifoldPoint& first = manifold->getContactPoint(0);
     const uint32_t c0 = ColliderSlotOf(o0, first.m_index0);
     const uint32_t c1 = ColliderSlotOf(o1, first.m_index1);
     if (c0 == 0 || c1 == 0 || c0 == c1) continue;
-    // Only triggers have objects without contact response.
-    const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
-                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     const float slop = trigger ? kTriggerSlop : kContactSlop;
     bool touching = false;
     for (int i = 0; i < n && !touching; ++i)
@@ -213,6 +256,7 @@ void PhysicsWorld::Impl::ExtractContacts() {
     pairs.push_back(p);
     i = end;
   }
+  CarryFrozenPairs();
 
   // Compare with the previous step, both sorted by key.
   events.clear();

@@ -56,21 +56,35 @@ void PhysicsWorld::Impl::WakeKinematic(BodySlot& b) {
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
 }
 
-void PhysicsWorld::Impl::PrefetchMotion(const BodySlot& b) const {
-  if (!b.rb) return;
-  // The collision object's part (pose, flags, activation state) and the velocities.
-  const btRigidBody& rb = *b.rb;
-  PrefetchBytes(&rb, 320);
-  Prefetch(&rb.getLinearVelocity());
+void PhysicsWorld::Impl::PrefetchActivation(const btRigidBody* rb) {
+  // Bullet keeps a collision object's flags and activation state together, about 224 bytes
+  // in; a sleeping body is passed over once they are read.
+  if (rb) Prefetch(reinterpret_cast<const char*>(rb) + 224);
+}
+
+void PhysicsWorld::Impl::PrefetchMotion(const btRigidBody* rb) {
+  // Asked for after PrefetchActivation, once the state is likely in: the pose and the
+  // velocities of a body that moves.
+  if (!rb || !rb->isActive()) return;
+  PrefetchBytes(rb, 320);
+  Prefetch(&rb->getLinearVelocity());
 }
 
 void PhysicsWorld::Impl::SettleAfterStep(float dt) {
   const size_t count = bodies.size();
   for (size_t i = 1; i < count; ++i) {
-    if (i + kPrefetchAhead < count) PrefetchMotion(bodies[i + kPrefetchAhead]);
+    if (i + 2 * kPrefetchAhead < count) PrefetchActivation(bodyInWorld[i + 2 * kPrefetchAhead]);
+    if (i + kPrefetchAhead < count) PrefetchMotion(bodyInWorld[i + kPrefetchAhead]);
+    btRigidBody* const object = bodyInWorld[i];
+    if (!object) continue;
+    btRigidBody& rb = *object;
+    if (!rb.isActive()) {
+      // Asleep before the step and still (bodyFrozen holds the first half).
+      if (!rb.isKinematicObject()) continue;
+    } else {
+      bodyFrozen[i] = 0;
+    }
     BodySlot& b = bodies[i];
-    if (!b.used || !b.inWorld) continue;
-    btRigidBody& rb = *b.rb;
     if (b.desc.isKinematic) {
       // Not moved since the last step: at rest until it is moved again.
       if (!b.kinematicMoved && rb.getActivationState() != ISLAND_SLEEPING) {
@@ -81,7 +95,6 @@ void PhysicsWorld::Impl::SettleAfterStep(float dt) {
       b.kinematicMoved = false;
       continue;
     }
-    if (!rb.isActive()) continue;
     // The cap on spin holds after the step (the solve may have gone past it).
     const btVector3 av = rb.getAngularVelocity();
     const float len = av.length();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/assert.h"
 #include "engine/math/mathf.h"
@@ -154,6 +155,10 @@ PhysicsWorld::Impl::Impl() {
   colliderUser.resize(1);
   colliderReport.resize(1);
   pre.resize(1);
+  bodyInWorld.resize(1);
+  bodyTouched.resize(1);
+  bodyFrozen.resize(1);
+  colliderTouched.resize(1);
   raw.reserve(4096);
   sortedRaw.reserve(4096);
   rawKeys.reserve(4096);
@@ -181,21 +186,30 @@ PhysicsWorld::Impl::~Impl() {
   }
 }
 
+// The lookups for changing a slot note the change (see ExtractContacts): every edit of a
+// body or collider from outside the step starts with one of them.
 BodySlot* PhysicsWorld::Impl::Body(BodyHandle h) {
-  if (h.index == 0 || h.index >= bodies.size()) return nullptr;
-  BodySlot& b = bodies[h.index];
-  return b.used && b.generation == h.generation ? &b : nullptr;
+  const BodySlot* b = std::as_const(*this).Body(h);
+  if (!b) return nullptr;
+  TouchBody(h.index);
+  return const_cast<BodySlot*>(b);
 }
 const BodySlot* PhysicsWorld::Impl::Body(BodyHandle h) const {
-  return const_cast<Impl*>(this)->Body(h);
+  if (h.index == 0 || h.index >= bodies.size()) return nullptr;
+  const BodySlot& b = bodies[h.index];
+  return b.used && b.generation == h.generation ? &b : nullptr;
 }
 ColliderSlot* PhysicsWorld::Impl::Collider(ColliderHandle h) {
-  if (h.index == 0 || h.index >= colliders.size()) return nullptr;
-  ColliderSlot& c = colliders[h.index];
-  return c.used && c.generation == h.generation ? &c : nullptr;
+  const ColliderSlot* c = std::as_const(*this).Collider(h);
+  if (!c) return nullptr;
+  TouchCollider(h.index);
+  TouchBody(c->body);
+  return const_cast<ColliderSlot*>(c);
 }
 const ColliderSlot* PhysicsWorld::Impl::Collider(ColliderHandle h) const {
-  return const_cast<Impl*>(this)->Collider(h);
+  if (h.index == 0 || h.index >= colliders.size()) return nullptr;
+  const ColliderSlot& c = colliders[h.index];
+  return c.used && c.generation == h.generation ? &c : nullptr;
 }
 JointSlot* PhysicsWorld::Impl::Joint(JointHandle h) {
   if (h.index == 0 || h.index >= joints.size()) return nullptr;
@@ -230,9 +244,15 @@ void PhysicsWorld::Impl::SyncBodyHot(uint32_t index) {
     bodyUser.resize(bodies.size());
     pre.resize(bodies.size());
   }
+  if (bodyInWorld.size() < bodies.size()) {
+    bodyInWorld.resize(bodies.size());
+    bodyTouched.resize(bodies.size());
+    bodyFrozen.resize(bodies.size());
+  }
   bodyGeneration[index] = bodies[index].generation;
   bodyUser[index] = bodies[index].used ? bodies[index].user : nullptr;
   pre[index] = PreStep{};
+  TouchBody(index);
 }
 
 void PhysicsWorld::Impl::SyncColliderHot(uint32_t index) {
@@ -241,6 +261,8 @@ void PhysicsWorld::Impl::SyncColliderHot(uint32_t index) {
     colliderUser.resize(colliders.size());
     colliderReport.resize(colliders.size());
   }
+  if (colliderTouched.size() < colliders.size()) colliderTouched.resize(colliders.size());
+  TouchCollider(index);
   const ColliderSlot& c = colliders[index];
   colliderGeneration[index] = c.generation;
   colliderUser[index] = c.used ? c.user : nullptr;
@@ -248,6 +270,7 @@ void PhysicsWorld::Impl::SyncColliderHot(uint32_t index) {
 }
 
 void PhysicsWorld::Impl::MarkDirty(uint32_t bodyIndex) {
+  TouchBody(bodyIndex);
   BodySlot& b = bodies[bodyIndex];
   if (!b.dirty) {
     b.dirty = true;
@@ -305,12 +328,18 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodySlot& b) {
   if (b.childColliders.empty()) group = mask = 0;
   world->addRigidBody(b.rb.get(), group, mask);
   b.inWorld = true;
+  const auto index = static_cast<uint32_t>(&b - bodies.data());
+  bodyInWorld[index] = b.rb.get();
+  TouchBody(index);
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodySlot& b) {
   if (!b.inWorld) return;
   world->removeRigidBody(b.rb.get());
   b.inWorld = false;
+  const auto index = static_cast<uint32_t>(&b - bodies.data());
+  bodyInWorld[index] = nullptr;
+  TouchBody(index);
 }
 
 void PhysicsWorld::Impl::ApplyDamping(BodySlot& b) {
@@ -560,10 +589,12 @@ void PhysicsWorld::Impl::AddStaticObject(uint32_t index) {
   }
   world->addCollisionObject(c.object.get(), group, mask);
   c.inWorld = true;
+  TouchCollider(index);
   if (c.trigger) CountTriggers(+1);
 }
 
 void PhysicsWorld::Impl::RemoveColliderObject(ColliderSlot& c) {
+  TouchCollider(static_cast<uint32_t>(&c - colliders.data()));
   if (c.object && c.inWorld) {
     world->removeCollisionObject(c.object.get());
     if (c.trigger) CountTriggers(-1);
@@ -735,7 +766,7 @@ void PhysicsWorld::DestroyBody(BodyHandle body) {
 }
 
 bool PhysicsWorld::IsValid(BodyHandle body) const {
-  return _impl->Body(body) != nullptr;
+  return std::as_const(*_impl).Body(body) != nullptr;
 }
 
 void* PhysicsWorld::UserOf(BodyHandle body) const {
@@ -762,7 +793,7 @@ void PhysicsWorld::SetMass(BodyHandle body, float mass) {
 }
 
 float PhysicsWorld::Mass(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? b->desc.mass : 0.0f;
 }
 
@@ -803,7 +834,7 @@ void PhysicsWorld::SetKinematic(BodyHandle body, bool kinematic) {
 }
 
 bool PhysicsWorld::IsKinematic(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b && b->desc.isKinematic;
 }
 
@@ -854,13 +885,13 @@ void PhysicsWorld::SetCenterOfMass(BodyHandle body, const Vec3& local, bool auto
 
 Vec3 PhysicsWorld::CenterOfMass(BodyHandle body) const {
   _impl->Flush();
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? b->centerOfMass : Vec3{};
 }
 
 Vec3 PhysicsWorld::WorldCenterOfMass(BodyHandle body) const {
   _impl->Flush();
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? FromBt(b->rb->getCenterOfMassPosition()) : Vec3{};
 }
 
@@ -890,13 +921,13 @@ void PhysicsWorld::MoveKinematic(BodyHandle body, const Vec3& position, const Qu
 }
 
 void PhysicsWorld::GetPose(BodyHandle body, Vec3& position, Quat& rotation) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   if (!b) return;
   _impl->ObjectPose(*b, position, rotation);
 }
 
 Vec3 PhysicsWorld::Velocity(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? FromBt(b->rb->getLinearVelocity()) : Vec3{};
 }
 
@@ -908,7 +939,7 @@ void PhysicsWorld::SetVelocity(BodyHandle body, const Vec3& velocity) {
 }
 
 Vec3 PhysicsWorld::AngularVelocity(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b ? FromBt(b->rb->getAngularVelocity()) : Vec3{};
 }
 
@@ -923,7 +954,7 @@ void PhysicsWorld::SetAngularVelocity(BodyHandle body, const Vec3& angularVeloci
 }
 
 Vec3 PhysicsWorld::PointVelocity(BodyHandle body, const Vec3& worldPoint) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   if (!b) return {};
   return FromBt(
       b->rb->getVelocityInLocalPoint(ToBt(worldPoint) - b->rb->getCenterOfMassPosition()));
@@ -945,7 +976,7 @@ void PhysicsWorld::WakeUp(BodyHandle body) {
 }
 
 bool PhysicsWorld::IsSleeping(BodyHandle body) const {
-  const BodySlot* b = _impl->Body(body);
+  const BodySlot* b = std::as_const(*_impl).Body(body);
   return b && !b->desc.isKinematic && b->rb->getActivationState() == ISLAND_SLEEPING;
 }
 
@@ -1122,7 +1153,7 @@ void PhysicsWorld::DestroyCollider(ColliderHandle collider) {
 }
 
 bool PhysicsWorld::IsValid(ColliderHandle collider) const {
-  return _impl->Collider(collider) != nullptr;
+  return std::as_const(*_impl).Collider(collider) != nullptr;
 }
 
 void* PhysicsWorld::UserOf(ColliderHandle collider) const {
@@ -1134,7 +1165,7 @@ void* PhysicsWorld::UserOf(ColliderHandle collider) const {
 }
 
 BodyHandle PhysicsWorld::BodyOf(ColliderHandle collider) const {
-  const ColliderSlot* c = _impl->Collider(collider);
+  const ColliderSlot* c = std::as_const(*_impl).Collider(collider);
   return c ? _impl->BodyHandleOf(c->body) : BodyHandle{};
 }
 
@@ -1230,7 +1261,7 @@ void PhysicsWorld::SetReportStay(ColliderHandle collider, bool stay) {
 }
 
 bool PhysicsWorld::IsTrigger(ColliderHandle collider) const {
-  const ColliderSlot* c = _impl->Collider(collider);
+  const ColliderSlot* c = std::as_const(*_impl).Collider(collider);
   return c && c->trigger;
 }
 
@@ -1248,7 +1279,7 @@ void PhysicsWorld::SetColliderLayer(ColliderHandle collider, int layer) {
 Bounds PhysicsWorld::GetBounds(ColliderHandle collider) const {
   Impl& w = *_impl;
   w.Flush();
-  const ColliderSlot* c = w.Collider(collider);
+  const ColliderSlot* c = std::as_const(w).Collider(collider);
   if (!c) return {};
   btTransform t = w.ShapePose(*c);
   if (c->body != 0) {
@@ -1282,18 +1313,33 @@ void PhysicsWorld::Step(float dt) {
   w.moved.clear();
   w.movedPoses.clear();
 
+  // Velocities before the solve, for the relative velocity of this step's impacts. A
+  // sleeping body stands still (Bullet stops it when it falls asleep; any push wakes it), so
+  // only its activation state is read; kinematic bodies keep whatever velocity they were
+  // given. Which bodies sleep now is noted too (see ExtractContacts).
   const size_t bodyCount = w.bodies.size();
   for (size_t i = 1; i < bodyCount; ++i) {
-    if (i + kPrefetchAhead < bodyCount) w.PrefetchMotion(w.bodies[i + kPrefetchAhead]);
-    BodySlot& b = w.bodies[i];
-    if (!b.used || !b.inWorld) continue;
-    btRigidBody& rb = *b.rb;
-    // Velocities before the solve, for the relative velocity of this step's impacts.
+    if (i + 2 * kPrefetchAhead < bodyCount)
+      w.PrefetchActivation(w.bodyInWorld[i + 2 * kPrefetchAhead]);
+    if (i + kPrefetchAhead < bodyCount) w.PrefetchMotion(w.bodyInWorld[i + kPrefetchAhead]);
+    btRigidBody* const object = w.bodyInWorld[i];
+    w.bodyFrozen[i] = 0;
+    if (!object) continue;
+    btRigidBody& rb = *object;
     PreStep& p = w.pre[i];
+    if (!rb.isActive()) {
+      w.bodyFrozen[i] = w.bodyTouched[i] != w.stepSerial ? 1 : 0;
+      if (!rb.isKinematicObject()) {
+        p.velocity.setZero();
+        p.angular.setZero();
+        continue;
+      }
+    }
     p.velocity = rb.getLinearVelocity();
     p.angular = rb.getAngularVelocity();
     p.centre = rb.getCenterOfMassPosition();
-    if (b.desc.isKinematic || !rb.isActive()) continue;
+    if (rb.isKinematicObject() || !rb.isActive()) continue;
+    const BodySlot& b = w.bodies[i];
     if (b.desc.useGravity && rb.getGravity() != w.gravity) rb.setGravity(w.gravity);
   }
   w.UpdateAttachedTriggers();
@@ -1314,6 +1360,7 @@ void PhysicsWorld::Step(float dt) {
   w.SettleAfterStep(dt);
   w.CheckJointBreaks();
   w.ExtractContacts();
+  ++w.stepSerial;
 }
 
 std::span<const PairEvent> PhysicsWorld::PairEvents() const {

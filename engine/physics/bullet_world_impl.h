@@ -223,6 +223,36 @@ struct PhysicsWorld::Impl {
   std::vector<void*> bodyUser, colliderUser;
   std::vector<uint8_t> colliderReport;  // kReportPairs | kReportStay
   std::vector<PreStep> pre;
+  /// The body's Bullet object while it is in the world, else nullptr (the walks over every
+  /// body read this and the object, not the slot table).
+  std::vector<btRigidBody*> bodyInWorld;
+
+  // ---- What a step left as it was (see ExtractContacts) ----
+  /// Counts the steps ended; a slot changed since the last step ended carries its value.
+  uint32_t stepSerial = 1;
+  std::vector<uint32_t> bodyTouched, colliderTouched;  // by slot
+  /// By body slot: the body slept through this step (asleep before it and after it) and
+  /// nothing was changed on it, so Bullet left its contacts as they were.
+  std::vector<uint8_t> bodyFrozen;
+  void TouchBody(uint32_t index) {
+    if (index < bodyTouched.size()) bodyTouched[index] = stepSerial;
+  }
+  void TouchCollider(uint32_t index) {
+    if (index < colliderTouched.size()) colliderTouched[index] = stepSerial;
+  }
+  /// True when Bullet's step cannot have changed the object's contacts with another such
+  /// object: a body that slept through it, or a static collider nobody changed.
+  bool Frozen(const btCollisionObject* o) const {
+    const auto index = static_cast<uint32_t>(o->getUserIndex2());
+    switch (KindOf(o)) {
+      case kObjectBody:
+        return bodyFrozen[index] != 0;
+      case kObjectStaticCollider:
+        return colliderTouched[index] != stepSerial;
+      default:
+        return false;
+    }
+  }
   std::vector<JointSlot> joints;
   uint32_t freeBody = 0, freeCollider = 0, freeJoint = 0;
   size_t liveBodies = 0, liveColliders = 0;
@@ -236,7 +266,7 @@ struct PhysicsWorld::Impl {
     uint32_t order;
   };
   std::vector<RawKey> rawKeys, rawKeysScratch;
-  std::vector<PairRecord> pairs, previousPairs;
+  std::vector<PairRecord> pairs, previousPairs, carriedPairs;
   std::vector<PairEvent> events;
   std::vector<ContactData> contacts;
   std::vector<JointBreakEvent> breaks;
@@ -301,8 +331,9 @@ struct PhysicsWorld::Impl {
   /// One pass over the bodies after a step: caps spin, lists the moved bodies, rests still
   /// kinematic bodies and hurries slow small pieces to sleep.
   void SettleAfterStep(float dt);
-  /// Starts loading what the per-step passes read of a body (see prefetch.h).
-  void PrefetchMotion(const BodySlot& b) const;
+  /// Starts loading what the per-step passes read first of a body (see prefetch.h).
+  static void PrefetchActivation(const btRigidBody* rb);
+  static void PrefetchMotion(const btRigidBody* rb);
   btTransform ComTransform(const BodySlot& b, const Vec3& p, const Quat& q) const;
   void ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const;
 
@@ -327,6 +358,12 @@ struct PhysicsWorld::Impl {
   bool FillHit(const btCollisionObject* object, int childIndex, const btVector3& point,
                const btVector3& normal, float fraction, float length, RayHit& hit) const;
   void ExtractContacts();
+  /// Both objects of a manifold left as they were by the step (at least one a body).
+  bool FrozenPair(const btCollisionObject* o0, const btCollisionObject* o1) const {
+    return (KindOf(o0) == kObjectBody || KindOf(o1) == kObjectBody) && Frozen(o0) && Frozen(o1);
+  }
+  bool FrozenSide(ColliderHandle collider, BodyHandle body) const;
+  void CarryFrozenPairs();
   void ForgetPairsOf(uint32_t colliderIndex);
 
   // ---- Filtering ----

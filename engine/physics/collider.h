@@ -65,8 +65,21 @@ class Collider : public Component {
   /// true for a collider that watches none).
   bool ShapeFieldsChanged() const {
     if (_watchSize == 0) return true;
-    return std::memcmp(reinterpret_cast<const std::byte*>(this) + _watchOffset, _watchSeen.data(),
-                       _watchSize) != 0;
+    // Eight bytes at a time, inline: for these few bytes a call to memcmp costs more than
+    // the compare (the step asks every collider).
+    const std::byte* now = reinterpret_cast<const std::byte*>(this) + _watchOffset;
+    const std::byte* seen = _watchSeen.data();
+    uint64_t difference = 0;
+    size_t i = 0;
+    for (; i + 8 <= _watchSize; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, now + i, 8);
+      std::memcpy(&b, seen + i, 8);
+      difference |= a ^ b;
+    }
+    for (; i < _watchSize; ++i)
+      difference |= std::to_integer<uint64_t>(now[i] ^ seen[i]);
+    return difference != 0;
   }
   void NoteShapeFields();
 
