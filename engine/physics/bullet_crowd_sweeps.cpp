@@ -80,6 +80,7 @@ bool PhysicsWorld::SetSweepStaticOnly(BodyHandle body, bool on) {
   if (!b || b->sweepStaticOnly == on) return false;
   b->sweepStaticOnly = on;
   std::vector<uint32_t>& marked = w.staticSweepBodies;
+  if (marked.capacity() == 0) marked.reserve(512);  // a room's worth, so pulses do not grow it
   const auto at = std::find(marked.begin(), marked.end(), body.index);
   if (on && at == marked.end()) marked.push_back(body.index);
   if (!on && at != marked.end()) marked.erase(at);
