@@ -6,6 +6,11 @@
 
 namespace engine {
 
+RegionSegmentCasts::RegionSegmentCasts() {
+  constexpr size_t kRoomForColliders = 512;
+  _nearby.entries.reserve(kRoomForColliders);
+}
+
 void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask, size_t casts) {
   _nearby.entries.clear();
   _nearby.gathered = false;

@@ -12,6 +12,10 @@ namespace engine {
 
 class RegionSegmentCasts {
  public:
+  /// Room for a furnished room's colliders from the start: grown step by step, the list took
+  /// from the heap whenever new pieces (a pane's shards) came near the region.
+  RegionSegmentCasts();
+
   /// Gathers the colliders on `layerMask`'s layers whose bounds meet the box [lo, hi], for
   /// about `casts` casts to come (many casts among many colliders: they are put in order
   /// first, so that each cast tests only those near it).
