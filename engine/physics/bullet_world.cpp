@@ -9,6 +9,7 @@
 #include "engine/core/assert.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/bullet_allocations.h"
+#include "engine/physics/bullet_crowd_sweeps.h"
 #include "engine/physics/bullet_world_impl.h"
 
 namespace engine::physics {
@@ -128,8 +129,8 @@ PhysicsWorld::Impl::Impl() {
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<ReservingSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                    solver.get(), configuration.get());
+  world = std::make_unique<CrowdSweepWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                            configuration.get(), bodies, staticSweepBodies);
   filter = std::make_unique<LayerFilter>(*this);
   world->setGravity(gravity);
   world->setForceUpdateAllAabbs(false);
@@ -323,8 +324,10 @@ void PhysicsWorld::Impl::RefreshOverlapFilter() {
 
 void PhysicsWorld::Impl::AddBodyToWorld(BodySlot& b) {
   if (b.inWorld) return;
-  int group = b.desc.isKinematic ? kKinematicGroup : kDynamicGroup;
-  int mask = b.desc.isKinematic ? (kAllGroups ^ (kStaticGroup | kKinematicGroup)) : kAllGroups;
+  // A held body pairs as a kinematic one does.
+  const bool still = b.desc.isKinematic || b.held;
+  int group = still ? kKinematicGroup : kDynamicGroup;
+  int mask = still ? (kAllGroups ^ (kStaticGroup | kKinematicGroup)) : kAllGroups;
   if (b.childColliders.empty()) group = mask = 0;
   world->addRigidBody(b.rb.get(), group, mask);
   b.inWorld = true;
@@ -424,6 +427,7 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
   const bool wasKinematic = b.rb->isKinematicObject();
   const bool wasSleeping = b.rb->getActivationState() == ISLAND_SLEEPING && !wasKinematic;
   RemoveBodyFromWorld(b);
+  b.held = false;  // built again from its settings: dynamic bodies move
 
   if (b.autoCenterOfMass) {
     Vec3 sum;
@@ -780,6 +784,7 @@ void* PhysicsWorld::UserOf(BodyHandle body) const {
 void PhysicsWorld::SetMass(BodyHandle body, float mass) {
   BodySlot* b = _impl->Body(body);
   if (!b || !(mass > 0.0f) || !std::isfinite(mass)) return;
+  _impl->LetGoIfHeld(body.index);
   b->desc.mass = mass;
   if (!b->dirty && b->inWorld && !b->desc.isKinematic) {
     // Only the mass properties change: the body stays in the world with its contacts and its
@@ -934,6 +939,7 @@ Vec3 PhysicsWorld::Velocity(BodyHandle body) const {
 void PhysicsWorld::SetVelocity(BodyHandle body, const Vec3& velocity) {
   BodySlot* b = _impl->Body(body);
   if (!b || !Finite(velocity) || b->desc.isKinematic) return;
+  _impl->LetGoIfHeld(body.index);
   b->rb->setLinearVelocity(ToBt(velocity) * b->rb->getLinearFactor());
   if (velocity.SqrLength() > 0.0f) b->rb->activate();
 }
@@ -946,6 +952,7 @@ Vec3 PhysicsWorld::AngularVelocity(BodyHandle body) const {
 void PhysicsWorld::SetAngularVelocity(BodyHandle body, const Vec3& angularVelocity) {
   BodySlot* b = _impl->Body(body);
   if (!b || !Finite(angularVelocity) || b->desc.isKinematic) return;
+  _impl->LetGoIfHeld(body.index);
   Vec3 w = angularVelocity;
   const float len = w.Length();
   if (len > b->desc.maxAngularVelocity && len > 0.0f) w *= b->desc.maxAngularVelocity / len;
@@ -972,6 +979,7 @@ void PhysicsWorld::Sleep(BodyHandle body) {
 void PhysicsWorld::WakeUp(BodyHandle body) {
   BodySlot* b = _impl->Body(body);
   if (!b || b->desc.isKinematic) return;
+  _impl->LetGoIfHeld(body.index);
   b->rb->activate(true);
 }
 
@@ -1001,6 +1009,7 @@ void PhysicsWorld::AddForce(BodyHandle body, const Vec3& force, ForceMode mode) 
   _impl->Flush();  // a body built this frame gets its mass properties first
   BodySlot* b = _impl->Body(body);
   if (!b || b->desc.isKinematic || !Finite(force)) return;
+  _impl->LetGoIfHeld(body.index);
   btRigidBody& rb = *b->rb;
   const btVector3 f = ToBt(force);
   switch (mode) {
@@ -1024,6 +1033,7 @@ void PhysicsWorld::AddTorque(BodyHandle body, const Vec3& torque, ForceMode mode
   _impl->Flush();  // a body built this frame gets its mass properties first
   BodySlot* b = _impl->Body(body);
   if (!b || b->desc.isKinematic || !Finite(torque)) return;
+  _impl->LetGoIfHeld(body.index);
   btRigidBody& rb = *b->rb;
   const btVector3 t = ToBt(torque);
   switch (mode) {
@@ -1048,6 +1058,7 @@ void PhysicsWorld::AddForceAtPosition(BodyHandle body, const Vec3& force, const 
   _impl->Flush();  // a body built this frame gets its mass properties first
   BodySlot* b = _impl->Body(body);
   if (!b || b->desc.isKinematic || !Finite(force) || !Finite(worldPoint)) return;
+  _impl->LetGoIfHeld(body.index);
   btRigidBody& rb = *b->rb;
   const btVector3 rel = ToBt(worldPoint) - rb.getCenterOfMassPosition();
   const btVector3 f = ToBt(force);

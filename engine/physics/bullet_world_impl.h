@@ -111,8 +111,10 @@ struct BodySlot {
   bool autoCenterOfMass = true;
   bool dirty = true;
   bool inWorld = false;
-  bool kinematicMoved = false;  // a kinematic body given a new pose since the last step
-  float radius = 0.0f;          // bounding sphere of its shape, for the small-piece rules
+  bool kinematicMoved = false;   // a kinematic body given a new pose since the last step
+  bool held = false;             // held still by PhysicsWorld::Hold (bullet_hold.cpp)
+  bool sweepStaticOnly = false;  // PhysicsWorld::SetSweepStaticOnly (bullet_crowd_sweeps.h)
+  float radius = 0.0f;           // bounding sphere of its shape, for the small-piece rules
 };
 
 struct JointSlot {
@@ -257,6 +259,7 @@ struct PhysicsWorld::Impl {
   uint32_t freeBody = 0, freeCollider = 0, freeJoint = 0;
   size_t liveBodies = 0, liveColliders = 0;
   std::vector<uint32_t> dirtyBodies;
+  std::vector<uint32_t> staticSweepBodies;       // slots SetSweepStaticOnly marked (may be stale)
   std::vector<uint32_t> attachedTriggers;        // collider slots that follow a body
   std::vector<uint32_t> destroyedBodyColliders;  // DestroyBody's list, kept for reuse
 
@@ -311,6 +314,8 @@ struct PhysicsWorld::Impl {
 
   // ---- Bodies (bullet_world.cpp) ----
   void RebuildBody(uint32_t index);
+  /// A body held still by Hold dynamic again (a rebuild from its settings); nothing if not held.
+  void LetGoIfHeld(uint32_t index);
   void AddBodyToWorld(BodySlot& b);
   void RemoveBodyFromWorld(BodySlot& b);
   void MarkDirty(uint32_t bodyIndex);

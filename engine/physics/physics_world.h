@@ -238,6 +238,23 @@ class PhysicsWorld {
   void WakeUp(BodyHandle body);
   bool IsSleeping(BodyHandle body) const;
 
+  /// Holds a dynamic body still where it is (bullet_hold.cpp): it stops and is no longer
+  /// simulated, while what moves still collides with it as with a kinematic body at rest;
+  /// held bodies do not collide with each other. It reads as asleep. Anything that would
+  /// set it moving lets it go first: a force, torque or impulse, a new velocity, WakeUp, a
+  /// new mass, a rebuild of its shape or settings. Refused (false) for a kinematic body, one
+  /// out of the world or without solid colliders, and one in a joint.
+  bool Hold(BodyHandle body);
+  /// A held body dynamic again, awake and at rest where it was held.
+  void LetGo(BodyHandle body);
+  bool IsHeld(BodyHandle body) const;
+  /// For a dynamic body in a crowd pulled together (bullet_crowd_sweeps.h): its continuous
+  /// collision takes one sweep a step instead of two, against static colliders and kinematic
+  /// or held bodies only, so that it does not sweep through the crowd. It still cannot pass
+  /// through walls and floors. Returns whether the setting changed.
+  bool SetSweepStaticOnly(BodyHandle body, bool on);
+  bool SweepsStaticOnly(BodyHandle body) const;
+
   /// Forces of the Force and Acceleration modes act over the next step; Impulse and
   /// VelocityChange change the velocity at once. Each wakes the body; kinematic bodies
   /// ignore them.

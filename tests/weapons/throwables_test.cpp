@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/physics/fixed_joint.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/particle_system.h"
 #include "tests/weapons/arsenal_fixture.h"
+#include "ui/ui_weapon_buttons.h"
 #include "weapons/earthquake.h"
 #include "weapons/throwable.h"
 #include "weapons/throwable_black_hole.h"
@@ -18,7 +21,6 @@
 #include "weapons/throwable_remote.h"
 #include "weapons/throwable_sticky.h"
 #include "weapons/throwable_timed.h"
-#include "ui/ui_weapon_buttons.h"
 #include "world/room_controller.h"
 
 namespace Brakkon::test {
@@ -221,6 +223,49 @@ TEST_F(ThrowableTest, BlackHolePullsALooseBoxForThirtySevenPulsesThenGoes) {
   EXPECT_NEAR(Field(pulses.front(), "t") - FirstTime("throwable_landed"), fuse + 0.1, 0.05);
   EXPECT_TRUE(Events("explosion").empty()) << "a black hole never explodes";
 }
+
+// What comes to rest in the heap is held still while the pull lasts, and every held body is let
+// go, dynamic and awake, when the black hole goes: at the end of its pulses or removed early.
+class BlackHoleHeapTest : public ThrowableTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BlackHoleHeapTest, HoldsWhatRestsInTheHeapAndLetsGoWhenItGoes) {
+  const bool removedEarly = GetParam();
+  std::vector<engine::RigidBody*> boxes;
+  for (int i = 0; i < 6; ++i)
+    boxes.push_back(LooseBox("Box " + std::to_string(i), -1.5f + 0.6f * i, -5.0f, 2));
+  auto* hole = Throw<ThrowableBlackHole>("Weapons/BlackHole", {0, 0, -4});
+  ASSERT_NE(hole, nullptr);
+  engine::physics::PhysicsWorld& physics = engine::PhysicsSystem::Current()->World();
+  const auto heldNow = [&] {
+    int held = 0;
+    for (engine::RigidBody* box : boxes)
+      held += physics.IsHeld(box->Handle());
+    return held;
+  };
+  ASSERT_TRUE(StepUntil([&] { return heldNow() > 0; }, 600)) << "nothing came to rest";
+  EXPECT_EQ(hole->HeldCount(), heldNow());
+  const auto pulses = Events("black_hole_pulse");
+  EXPECT_EQ(Field(pulses.back(), "held"), static_cast<double>(hole->HeldCount()));
+  for (engine::RigidBody* box : boxes) {
+    if (physics.IsHeld(box->Handle())) {
+      EXPECT_TRUE(box->IsSleeping());
+      EXPECT_FALSE(box->isKinematic);
+    }
+  }
+  if (removedEarly)
+    controller->RemoveAllWeapons();
+  else
+    ASSERT_TRUE(StepUntil([&] { return !Events("weapon_removed").empty(); }, 600));
+  world.Step();
+  EXPECT_EQ(heldNow(), 0);
+  for (engine::RigidBody* box : boxes) {
+    EXPECT_FALSE(box->isKinematic);
+    EXPECT_FALSE(physics.SweepsStaticOnly(box->Handle())) << "full sweeps again";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, BlackHoleHeapTest, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "RemovedEarly" : "AfterItsPulses"; });
 
 // A room reset removes every instance: a fuse, a pull or a quake in progress must not go off
 // afterwards, also in the frame of the reset.
