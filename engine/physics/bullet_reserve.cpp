@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "engine/physics/bullet_world_impl.h"
 
 namespace engine::physics {
@@ -47,6 +49,13 @@ void PhysicsWorld::Reserve(size_t bodyCount, size_t colliderCount, size_t collid
   w.bulkProxies.reserve(std::max(w.bulkProxies.capacity(), collidersEach));
   w.forgotten.reserve(std::max(w.forgotten.capacity(), collidersEach));
   w.bulkKept.reserve(std::max(w.bulkKept.capacity(), collidersEach));
+  // The island manager sizes its union find to the world's objects at every step, growing it
+  // by exactly what is missing: room for one per slot, static colliders included, so that
+  // the pieces coming in take nothing from the heap.
+  btUnionFind& islands = w.world->getSimulationIslandManager()->getUnionFind();
+  const auto objects = static_cast<int>(w.bodies.size() + w.colliders.size());
+  islands.allocate(objects);  // keeps its room when the next step sizes it down
+  islands.reset(w.world->getNumCollisionObjects());
   w.dirtyBodies.reserve(w.dirtyBodies.size() + bodyCount);
   w.attachedTriggers.reserve(w.attachedTriggers.size() + colliderCount);
 }

@@ -25,7 +25,10 @@ void BuildHull(BuiltShape& out, const MeshData& mesh, const Vec3& scale) {
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   // Each point once: a mesh repeats a corner for every face that has its own normal or
   // texture coordinates, and every contact test walks all of the hull's points.
-  std::vector<Vec3> points;
+  // Kept between builds (one per thread): a piece coming back into the world rebuilds its
+  // hull without allocating.
+  static thread_local std::vector<Vec3> points;
+  points.clear();
   points.reserve(mesh.vertices.size());
   for (const Vec3& v : mesh.vertices)
     points.push_back(Vec3::Scale(v, scale));

@@ -89,14 +89,20 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
                                             float maxDistance, LayerMask layerMask,
                                             QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> out;
+  RaycastAll(out, origin, direction, maxDistance, layerMask, triggers);
+  return out;
+}
+
+void Physics::RaycastAll(std::vector<RaycastHit>& out, const Vec3& origin, const Vec3& direction,
+                         float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
+  out.clear();
   PhysicsSystem* s = System(false);
-  if (!s) return out;
+  if (!s) return;
   std::vector<physics::RayHit>& hits = s->RayScratch();
   s->World().RaycastAll(origin, direction, maxDistance, layerMask, HitTriggers(*s, triggers), hits);
   out.resize(hits.size());
   for (size_t i = 0; i < hits.size(); ++i)
     Fill(s->World(), hits[i], out[i]);
-  return out;
 }
 
 bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,

@@ -25,6 +25,9 @@ void StableSort(std::vector<T>& items, Less less) {
   }
   if (n <= kRun) return;
   static thread_local std::vector<T> scratch;
+  // As much room as the list has: a list whose room was made ahead (more draws than ever
+  // before) sorts without allocating.
+  if (scratch.capacity() < items.capacity()) scratch.reserve(items.capacity());
   scratch.resize(n);
   std::vector<T>* from = &items;
   std::vector<T>* to = &scratch;
