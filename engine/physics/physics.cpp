@@ -146,9 +146,13 @@ int Physics::OverlapSphereNonAlloc(const Vec3& centre, float radius, std::span<C
   PhysicsSystem* s = System(false);
   if (!s || results.empty()) return 0;
   std::vector<physics::ColliderHandle>& scratch = s->OverlapScratch();
-  // The scratch only grows when a caller brings a bigger buffer than ever before.
-  if (scratch.size() < results.size()) scratch.resize(results.size());
-  const std::span<physics::ColliderHandle> handles(scratch.data(), results.size());
+  // No more colliders meet the sphere than the world holds: the scratch, made at the start
+  // with room for a furnished room's, grows only in a larger world, never for a caller's
+  // larger buffer alone.
+  const size_t most =
+      std::min(results.size(), std::max(scratch.capacity(), s->World().ColliderCount()));
+  if (scratch.size() < most) scratch.resize(most);
+  const std::span<physics::ColliderHandle> handles(scratch.data(), most);
   const size_t n =
       s->World().OverlapSphere(centre, radius, layerMask, HitTriggers(*s, triggers), handles);
   int count = 0;
