@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <stb/stb_image.h>
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ bool HasCommand(const char* name) {
 
 // Runs the room in a window at a fixed frame time on `steps` and measures frame `frame`.
 Brightness Shoot(const std::string& name, const std::string& steps, int frame) {
-  const std::string stem =
-      ::testing::TempDir() + "/flash_" + name + "_" + std::to_string(::getpid());
+  const std::string stem = Brakkon::test::TestFile("flash_" + name);
   const std::string script = stem + ".json", picture = stem + ".png";
   std::ofstream(script) << steps;
   std::filesystem::remove(picture);

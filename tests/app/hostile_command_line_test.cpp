@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,14 +24,9 @@ struct ProgramRun {
 
 // One folder per test: CTest runs the tests of this file side by side.
 fs::path TestFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string test = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : test)
-    if (c == '/') c = '_';
   // Fresh for each run: files left by an earlier run would make two names of one file exist
   // and hide a fault that only shows when neither does.
-  const fs::path folder =
-      fs::path(::testing::TempDir()) / ("hostile_" + test + "_" + std::to_string(::getpid()));
+  const fs::path folder = Brakkon::test::TestFile("hostile");
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;

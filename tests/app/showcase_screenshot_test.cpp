@@ -44,8 +44,7 @@ bool HasCommand(const char* name) {
 
 TEST(ShowcaseScreenshot, ShowsTheControlsAndTheTexts) {
   if (!HasCommand("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-  const std::string path =
-      ::testing::TempDir() + "/showcase_" + std::to_string(::getpid()) + ".png";
+  const std::string path = Brakkon::test::TestFile("showcase.png");
   std::filesystem::remove(path);
   const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x720x24' env ") +
                               "SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=" +

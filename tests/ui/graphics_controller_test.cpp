@@ -10,6 +10,7 @@
 #include "engine/storage/settings_store.h"
 #include "engine/testing/test_world.h"
 #include "services/graphics_controller.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ using Brakkon::GraphicsController;
 class GraphicsTest : public ::testing::Test {
  protected:
   GraphicsTest() {
-    const auto dir = std::filesystem::path(::testing::TempDir()) /
-                     ("graphics_test_" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::path(Brakkon::test::TestFile("data"));
     std::filesystem::remove_all(dir);
     engine::DataFolder::SetPath(dir.string());
     engine::SettingsStore::ResetDefault();

@@ -5,6 +5,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/testing/test_world.h"
+#include "tests/support/test_files.h"
 
 namespace engine::testing {
 namespace {
@@ -88,9 +89,7 @@ class ContentTest : public ::testing::Test {
     std::ofstream(file) << text;
   }
 
-  std::filesystem::path root = std::filesystem::temp_directory_path() /
-                               ("brakkon-content-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path root = Brakkon::test::TestFile("content");
   TestWorld world;
   Resources resources;
 };

@@ -15,6 +15,7 @@
 #include "engine/content/content_loader.h"
 #include "engine/core/json_document.h"
 #include "engine/testing/test_world.h"
+#include "tests/support/test_files.h"
 
 namespace engine::testing {
 namespace {
@@ -101,7 +102,7 @@ TEST(HostileContentTest, DeepButReasonableContentStillLoads) {
 }
 
 TEST(HostileContentTest, ALinkOutOfTheContentFolderIsNotFollowed) {
-  const fs::path root = fs::path(::testing::TempDir()) / ("links_" + std::to_string(::getpid()));
+  const fs::path root = Brakkon::test::TestFile("links");
   fs::remove_all(root);
   fs::create_directories(root / "content" / "Props");
   std::ofstream(root / "secret.json") << R"({"name": "Secret"})";
