@@ -21,8 +21,8 @@ namespace {
 constexpr size_t kInitialStackSize = 256;
 constexpr size_t kInitialQuerySize = 64;
 
-// The handles of every blast in progress, the innermost on top.
-// Made when the program starts, not at the first blast, which then allocates nothing.
+// The handles of every blast in progress, the innermost on top. Both lists are made when the
+// program starts, so that the first blast allocates nothing.
 std::vector<engine::Ref<engine::Collider>> gFoundStack = [] {
   std::vector<engine::Ref<engine::Collider>> s;
   s.reserve(kInitialStackSize);
