@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/bullet_allocations.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
@@ -103,6 +104,9 @@ void Breakable::PrepareBreak() {
     if (b->GetTransform().GetParent() == parent) ++besideParent;
   }
   engine::PhysicsSystem::Of(GetEngine()).Reserve(bodies, colliders, most);
+  // Their bodies' blocks in the physics library's pool too: whether a break took a new slab
+  // from the heap otherwise hung on what had come and gone before.
+  engine::physics::ReserveBulletRoomForPieces(bodies, 0);
   engine::Renderer::ReserveEnabled(renderers);
   engine::ParticleSystem::ReserveEnabled(effects);
   // A broken version kept inside its object joins the object's parent when it appears.

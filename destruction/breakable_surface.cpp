@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "destruction/glass_shard_spares.h"
 #include "destruction/global_glass_shatter.h"
 #include "engine/core/engine.h"
 #include "engine/core/event_log.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/staged_copy.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigid_body.h"
@@ -49,6 +52,29 @@ engine::Vec2 PolygonCentroid(const std::vector<engine::Vec2>& polygon) {
   return {static_cast<float>(x / (3 * area)), static_cast<float>(y / (3 * area))};
 }
 
+/// Working storage of fractures and reloads, kept between them (main thread only): a warm
+/// fracture allocates nothing in it.
+struct FractureScratch {
+  platform::VoronoiClipScratch clip;
+  std::vector<engine::Vec2> clipped;
+  std::vector<engine::Vec3> slabVertices, slabNormals;
+  std::vector<uint32_t> slabIndices;
+
+  void Reserve(size_t corners) {
+    clip.current.reserve(corners + kFractureSites + 2);
+    clip.next.reserve(corners + kFractureSites + 2);
+    clipped.reserve(corners + kFractureSites + 2);
+    slabVertices.reserve(6 * corners);
+    slabNormals.reserve(6 * corners);
+    slabIndices.reserve(12 * corners);
+  }
+};
+
+FractureScratch& Scratch() {
+  static FractureScratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 // ---- Components of the pane ----
@@ -77,16 +103,16 @@ float BreakableSurface::Mass() {
 
 // ---- Geometry ----
 
-engine::MeshPtr BreakableSurface::MeshFromPolygon(const std::vector<engine::Vec2>& polygon,
-                                                  float thickness) {
-  auto mesh = std::make_shared<engine::Mesh>(engine::IndexFormat::UInt16);
-  mesh->name = "Glass Pane";
+void BreakableSurface::WriteSlab(std::span<const engine::Vec2> polygon, float thickness,
+                                 std::vector<engine::Vec3>& vertices,
+                                 std::vector<engine::Vec3>& normals,
+                                 std::vector<uint32_t>& indices) {
   const size_t n = polygon.size();
-  if (n == 0) return mesh;
+  vertices.assign(6 * n, engine::Vec3::Zero());
+  normals.assign(6 * n, engine::Vec3::Zero());
+  indices.clear();
+  if (n == 0) return;
   const float h = thickness * 0.5f;
-
-  std::vector<engine::Vec3> vertices(6 * n);
-  std::vector<engine::Vec3> normals(6 * n);
   for (size_t i = 0; i < n; ++i) {
     const engine::Vec2 p = polygon[i];
     vertices[i] = {p.x, p.y, h};
@@ -108,7 +134,6 @@ engine::MeshPtr BreakableSurface::MeshFromPolygon(const std::vector<engine::Vec2
       normals[b + k] = normal;
   }
 
-  std::vector<uint32_t> indices;
   indices.reserve(n >= 3 ? 12 * n - 12 : 6 * n);
   const auto u = [](size_t v) { return static_cast<uint32_t>(v); };
   if (n >= 3) {
@@ -121,6 +146,16 @@ engine::MeshPtr BreakableSurface::MeshFromPolygon(const std::vector<engine::Vec2
     const size_t b = 2 * n + 4 * i;
     indices.insert(indices.end(), {u(b), u(b + 1), u(b + 2), u(b), u(b + 2), u(b + 3)});
   }
+}
+
+engine::MeshPtr BreakableSurface::MeshFromPolygon(const std::vector<engine::Vec2>& polygon,
+                                                  float thickness) {
+  auto mesh = std::make_shared<engine::Mesh>(engine::IndexFormat::UInt16);
+  mesh->name = "Glass Pane";
+  if (polygon.empty()) return mesh;
+  std::vector<engine::Vec3> vertices, normals;
+  std::vector<uint32_t> indices;
+  WriteSlab(polygon, thickness, vertices, normals, indices);
   mesh->SetVertices(std::move(vertices));
   mesh->SetNormals(std::move(normals));
   mesh->SetTriangles(std::move(indices));
@@ -144,7 +179,6 @@ void BreakableSurface::Awake() {
 
 void BreakableSurface::Reload(const engine::Vec3& impactPosition, float force, float distance) {
   engine::MeshFilter* filter = Filter();
-  engine::MeshRenderer* renderer = Renderer();
   engine::MeshCollider* collider = Collider();
   engine::RigidBody* body = Rigidbody();
 
@@ -157,24 +191,81 @@ void BreakableSurface::Reload(const engine::Vec3& impactPosition, float force, f
     transform.SetLocalScale(engine::Vec3::One());
   }
 
-  engine::MeshPtr mesh = MeshFromPolygon(Polygon, Thickness);
-  if (filter) filter->sharedMesh = mesh;
+  // Into the mesh this component made while only its filter shares it (a shard's copy made
+  // ahead has room for the outline): otherwise a mesh of its own.
+  const long meshHolders = 1 + (filter && filter->sharedMesh == _mesh ? 1 : 0);
+  if (!_mesh || _mesh.use_count() != meshHolders) {
+    _mesh = std::make_shared<engine::Mesh>(engine::IndexFormat::UInt16);
+    _mesh->name = "Glass Pane";
+  }
+  std::vector<engine::Vec3>& slabVertices = Scratch().slabVertices;
+  std::vector<engine::Vec3>& slabNormals = Scratch().slabNormals;
+  std::vector<uint32_t>& slabIndices = Scratch().slabIndices;
+  WriteSlab(Polygon, Thickness, slabVertices, slabNormals, slabIndices);
+  engine::Mesh& mesh = *_mesh;
+  mesh.AssignVertices(slabVertices);
+  mesh.AssignNormals(slabNormals);
+  (void)mesh.AssignTriangles(std::span<const uint32_t>(slabIndices));
+  if (filter) filter->sharedMesh = _mesh;
   if (collider) {
-    auto shape = std::make_shared<engine::MeshData>();
-    shape->vertices = mesh->Vertices();
-    shape->indices = mesh->Triangles();
-    collider->SetMesh(std::move(shape));
+    // The same for the collision points, while the collider is not in the world yet: once it
+    // is, the world may hold them.
+    const bool inPlace = _shape && collider->GetMesh() == _shape && _shape.use_count() == 2 &&
+                         collider->Handle().Empty();
+    if (!inPlace) _shape = std::make_shared<engine::MeshData>();
+    _shape->vertices.assign(slabVertices.begin(), slabVertices.end());
+    _shape->indices.assign(slabIndices.begin(), slabIndices.end());
+    collider->SetMesh(_shape);
   }
 
   if (!body) return;
   if (force <= 0) {
     body->SetAngularVelocity(engine::Vec3::Zero());
-    const engine::Bounds bounds =
-        renderer ? renderer->GetBounds()
-                 : mesh->GetBounds().Transformed(transform.GetLocalToWorldMatrix());
-    body->mass = bounds.Size().Length();
+    body->mass = MassFromBounds();
   } else {
     body->AddExplosionForce(force, impactPosition, distance);
+  }
+}
+
+float BreakableSurface::MassFromBounds() {
+  engine::MeshRenderer* renderer = Renderer();
+  const engine::Bounds bounds = renderer ? renderer->GetBounds()
+                                         : (_mesh ? _mesh->GetBounds() : engine::Bounds{})
+                                               .Transformed(GetTransform().GetLocalToWorldMatrix());
+  return bounds.Size().Length();
+}
+
+void BreakableSurface::Start() {
+  // A pane that can fracture gets its copies made ahead; its pieces are given its set.
+  if (!_spares && !broken && Mass() > 1) _spares = ShardSpares::Start(*this);
+}
+
+void BreakableSurface::OnDestroy() {
+  _spares.reset();
+}
+
+size_t BreakableSurface::SparesReady() const {
+  return _spares ? _spares->ReadyCount() : 0;
+}
+
+void BreakableSurface::ReserveShardStorage(size_t corners) {
+  Polygon.reserve(corners);
+  if (corners < 3) return;
+  Scratch().Reserve(corners);
+  // The largest slab once through the arrays: they keep the room.
+  static std::vector<engine::Vec3> room;
+  static std::vector<uint32_t> roomIndices;
+  room.assign(6 * corners, engine::Vec3::Zero());
+  roomIndices.assign(12 * corners - 12, 0);
+  engine::MeshFilter* filter = Filter();
+  if (_mesh && filter && filter->sharedMesh == _mesh && _mesh.use_count() == 2) {
+    _mesh->AssignVertices(room);
+    _mesh->AssignNormals(room);
+    (void)_mesh->AssignTriangles(std::span<const uint32_t>(roomIndices));
+  }
+  if (_shape) {
+    _shape->vertices.reserve(room.size());
+    _shape->indices.reserve(roomIndices.size());
   }
 }
 
@@ -207,27 +298,33 @@ void BreakableSurface::Break(const engine::Vec3& position, const engine::Vec3& i
 
   if (mass > 1) {
     std::array<engine::Vec2, kFractureSites> sites;
+    bool finite = true;
     for (engine::Vec2& site : sites) {
       const float r = std::fabs(NormalizedRandom(0.5f, 0.5f));
       const float theta = engine::Random::Global().Value() * kTwoPi;
       site = {centre.x + r * std::cos(theta), centre.y + r * std::sin(theta)};
+      finite = finite && std::isfinite(site.x) && std::isfinite(site.y);
     }
-    const platform::VoronoiDiagram diagram(sites);
-    if (!diagram.Ok())
+    if (!finite)
       engine::Log::Warning(engine::Log::Join("Glass pane '", pane.GetName(),
-                                             "' makes no shards: ", diagram.Error()));
+                                             "' makes no shards: a fracture point is not finite"));
 
     engine::InstantiateOptions options;
     if (engine::Transform* parent = transform.GetParent())
       options.parent = &parent->GetSceneObject();
     const engine::Vec3 localPosition = transform.GetLocalPosition();
     const engine::Quat localRotation = transform.GetLocalRotation();
-    std::vector<engine::Vec2> clipped;
+    // What a copy of this pane weighs before its own outline is set: a shard pushed by a
+    // blast keeps it.
+    const float massOfACopy = _reload ? MassFromBounds() : mass;
+    platform::VoronoiClipScratch& scratch = Scratch().clip;
+    std::vector<engine::Vec2>& clipped = Scratch().clipped;
+    BreakableSurface* nextSource = nullptr;
     int shards = 0;
-    for (int i = 0; diagram.Ok() && i < kFractureSites; ++i) {
-      diagram.ClipToCell(Polygon, i, clipped);
+    for (int i = 0; finite && i < kFractureSites; ++i) {
+      platform::ClipToNearestRegion(sites, i, Polygon, scratch, clipped);
       if (clipped.empty()) continue;
-      engine::SceneObject* copy = GetEngine().Instantiate(pane, options);
+      engine::SceneObject* copy = NewShardObject(options);
       if (!copy) continue;
       // Each shard turns about its own middle: with the pane's pivot, a shard far from it
       // had its centre of mass outside itself and sank through the floor it lay on.
@@ -239,10 +336,22 @@ void BreakableSurface::Break(const engine::Vec3& position, const engine::Vec3& i
       copy->GetTransform().SetLocalPositionAndRotation(localPosition + offset, localRotation);
       copy->SetTag(std::string(glassTag));
       BreakableSurface* shard = copy->GetComponent<BreakableSurface>();
+      MatchCopyOfThis(*shard, massOfACopy);
       shard->Thickness = Thickness;
-      shard->Polygon = clipped;
+      shard->Polygon.assign(clipped.begin(), clipped.end());
       shard->Reload(impactPosition, force, distance);
+      // Pieces that can fracture again share this pane's copies made ahead (one set for all
+      // of them also when the pane broke before it had one).
+      if (shard->Mass() > 1) {
+        if (!_spares) _spares = ShardSpares::Start(*shard);
+        shard->_spares = _spares;
+        if (!nextSource) nextSource = shard;
+      }
       ++shards;
+    }
+    if (_spares) {
+      const BreakableSurface* source = _spares->Source();
+      if (!source || source == this || source->broken) _spares->SetSource(nextSource);
     }
     engine::EventLog::Write("glass_fractured", {{"shards", shards}, {"position", position}});
     pane.SetActive(false);
@@ -264,6 +373,33 @@ void BreakableSurface::Break(const engine::Vec3& position, const engine::Vec3& i
   }
 
   GetEngine().Destroy(pane);
+}
+
+engine::SceneObject* BreakableSurface::NewShardObject(const engine::InstantiateOptions& options) {
+  std::unique_ptr<engine::StagedCopy> spare = _spares ? _spares->Take() : nullptr;
+  engine::SceneObject* copy = spare ? spare->Place() : nullptr;
+  if (!copy) return GetEngine().Instantiate(GetSceneObject(), options);
+  if (options.parent) copy->GetTransform().SetParent(&options.parent->GetTransform(), false);
+  return copy;
+}
+
+void BreakableSurface::MatchCopyOfThis(BreakableSurface& shard, float massOfACopy) {
+  // A copy made ahead comes from one member of the set, maybe another piece than this one:
+  // it takes what a copy of this one would have had. (A fresh copy has all of it already.)
+  shard._reload = _reload;
+  shard.MinImpactToBreak = MinImpactToBreak;
+  engine::RigidBody* mine = Rigidbody();
+  engine::RigidBody* body = shard.Rigidbody();
+  if (!mine || !body) return;
+  body->mass = massOfACopy;
+  body->drag = mine->drag;
+  body->angularDrag = mine->angularDrag;
+  body->useGravity = mine->useGravity;
+  body->isKinematic = mine->isKinematic;
+  body->collisionDetectionMode = mine->collisionDetectionMode;
+  body->constraints = mine->constraints;
+  body->maxAngularVelocity = mine->maxAngularVelocity;
+  body->rollingFriction = mine->rollingFriction;
 }
 
 void BreakableSurface::OnCollisionEnter(const engine::Collision& collision) {

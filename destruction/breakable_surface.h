@@ -3,11 +3,16 @@
 // convex polygon in its local x-y plane extruded to a slab along local z, with its own mesh,
 // mesh collider and rigid body. Breaking scatters ten random sites around the impact,
 // clips the polygon to each site's Voronoi cell and replaces the pane by one copy per
-// non-empty cell; heavy shards can break again, light ones burst on a hard knock.
+// non-empty cell; heavy shards can break again, light ones burst on a hard knock. The copies
+// come from a set made ahead (glass_shard_spares.h) when it has them, so that a fracture in
+// a warm room allocates nothing; the shards are the same either way.
 //
 // The scene object also carries a MeshFilter, MeshRenderer, MeshCollider (convex) and
 // RigidBody, sits on layer 17 and is tagged "Glass".
 
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +24,8 @@
 #include "engine/render/mesh.h"
 
 namespace engine {
+struct InstantiateOptions;
+struct MeshData;
 class MeshCollider;
 class MeshFilter;
 class MeshRenderer;
@@ -26,6 +33,8 @@ class RigidBody;
 }  // namespace engine
 
 namespace Brakkon {
+
+class ShardSpares;
 
 class BreakableSurface : public engine::Component {
   BRAKKON_COMPONENT(BreakableSurface)
@@ -82,6 +91,15 @@ class BreakableSurface : public engine::Component {
   /// The slab of `polygon` (counter-clockwise) and `thickness`: front cap at +z, back cap at
   /// -z, one quad per edge; 6n vertices and 12n - 12 indices, normals only.
   static engine::MeshPtr MeshFromPolygon(const std::vector<engine::Vec2>& polygon, float thickness);
+  /// The same slab, written into the given arrays (cleared first; they keep their room).
+  static void WriteSlab(std::span<const engine::Vec2> polygon, float thickness,
+                        std::vector<engine::Vec3>& vertices, std::vector<engine::Vec3>& normals,
+                        std::vector<uint32_t>& indices);
+  /// Gives the outline, the mesh and the collision points room for a shard of `corners`
+  /// corners, so that its Reload allocates nothing (copies made ahead).
+  void ReserveShardStorage(size_t corners);
+  /// Copies made ahead for this pane's next fracture (shared with its heavy pieces).
+  size_t SparesReady() const;
   /// A normally distributed number (Box–Muller, sine branch) from the game's random.
   static float NormalizedRandom(float mean, float stddev);
 
@@ -94,6 +112,8 @@ class BreakableSurface : public engine::Component {
   engine::RigidBody* Rigidbody();
 
   void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
 
@@ -102,6 +122,18 @@ class BreakableSurface : public engine::Component {
   float Mass();
   /// Moves the shared glass burst to `position` and plays it.
   static void PlayGlassShatterAt(const engine::Vec3& position);
+  /// What Reload without a push makes the mass: the length of the world bounds' size.
+  float MassFromBounds();
+  /// A new shard object: a copy made ahead, placed beside this pane, or a fresh copy.
+  engine::SceneObject* NewShardObject(const engine::InstantiateOptions& options);
+  /// Gives a copy made from another member of the set what a copy of this pane would have.
+  void MatchCopyOfThis(BreakableSurface& shard, float massOfACopy);
+
+  /// The mesh and collision points this component made: rewritten in place while no one
+  /// else holds them.
+  engine::MeshPtr _mesh;
+  std::shared_ptr<engine::MeshData> _shape;
+  std::shared_ptr<ShardSpares> _spares;
 
   engine::Ref<engine::MeshFilter> _filter;
   engine::Ref<engine::MeshRenderer> _renderer;

@@ -7,9 +7,9 @@
 // sweeping the room: wood, glass, the brick wall, the dummies, the floor), counted as operator
 // new calls and, apart, for the physics library: the calls into its allocator (its bodies,
 // shapes and broadphase entries) and the blocks that allocator took from the system heap (the
-// goal: 0; the rest come back from its pool), split into the frames a pane fractured in and the
-// others, with what its pool holds at the end. Run it on
-// one core:
+// goal: 0; the rest come back from its pool), split into the glass's frames (a pane fractured,
+// or copies of panes were made ahead) and the others, with what its pool holds at the end. Run it
+// on one core:
 //   taskset -c 0 build/brakkon_arsenal_bench [--assets DIR] [--held-only]
 // (--assets: another content folder, e.g. a copy with one component switched off;
 // --held-only: the held minigun alone, so that nothing run before it has warmed the physics
@@ -28,6 +28,7 @@
 #include "app/registration.h"
 #include "app/script.h"
 #include "destruction/breakable_surface.h"
+#include "destruction/glass_shard_spares.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_timing.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
   std::vector<Brakkon::BreakableSurface*> surfaces;
   surfaces.reserve(4096);
   size_t surfacesBefore = ActiveSurfaces(*game.engine, surfaces);
+  size_t copiesBefore = Brakkon::ShardSpares::LiveCopies();
   constexpr int kMeasured = 600;
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
@@ -259,10 +261,14 @@ int main(int argc, char** argv) {
     heapTotal += heap;
     heapMost = std::max(heapMost, heap);
     heapAllocating += heap > 0;
-    // Looked at outside the counted frame: a pane that fractured left more glass than before.
+    // Looked at outside the counted frame: a pane that fractured left more glass in play than
+    // before, and copies of panes made ahead for the next fractures add to the ready ones.
     const size_t surfacesNow = ActiveSurfaces(*game.engine, surfaces);
-    (surfacesNow > surfacesBefore ? fracture : other).Add(allocations, heap);
+    const size_t copiesNow = Brakkon::ShardSpares::LiveCopies();
+    const bool glass = surfacesNow > surfacesBefore || copiesNow > copiesBefore;
+    (glass ? fracture : other).Add(allocations, heap);
     surfacesBefore = surfacesNow;
+    copiesBefore = copiesNow;
   }
   std::printf(
       "held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu, frames "
@@ -275,8 +281,9 @@ int main(int argc, char** argv) {
       static_cast<double>(physicsTotal) / kMeasured, physicsMost, physicsAllocating,
       static_cast<double>(heapTotal) / kMeasured, heapMost, heapAllocating, kMeasured);
   std::printf(
-      "  glass fracture frames: %zu, %zu allocations (most in one: %zu), %zu heap blocks of the "
-      "physics library; other frames: %zu, %zu allocations (most in one: %zu, frames that did: "
+      "  glass frames (a pane fractured, or copies of panes made ahead): %zu, %zu allocations "
+      "(most in one: %zu), %zu heap blocks of the physics library; other frames: %zu, %zu "
+      "allocations (most in one: %zu, frames that did: "
       "%zu), %zu heap blocks (frames that took any: %zu)\n",
       fracture.frames, fracture.allocations, fracture.most, fracture.heapBlocks, other.frames,
       other.allocations, other.most, other.allocating, other.heapBlocks, other.heapFrames);

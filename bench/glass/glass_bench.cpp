@@ -1,10 +1,17 @@
 // One pane fracture: Break of a 2 x 1 x 0.02 m pane into Voronoi shards, with every shard's
-// copy, mesh builds (its creation and its own polygon), collider mesh and mass, and the
-// frame after it with the shards' first physics step. Only the Break call and that frame are
-// timed; making the pane and clearing the shards away are not. The pane's
-// fracture point and the sites change every iteration (the game's seeded random).
+// object, mesh (its own polygon), collider mesh and mass, and the frame after it with the
+// shards' first physics step. Only the Break call and that frame are timed; making the pane
+// and clearing the shards away are not. The pane's fracture point and the sites change every
+// iteration (the game's seeded random).
+//   PaneFracture: broken in the frame it appears, so every shard is a fresh copy of the pane;
+//   WarmPaneFracture: broken once its ten copies made ahead are ready (the game's case: a
+//   pane that has stood a few frames), which also reports what those copies hold (heap
+//   bytes in use, from malloc's own figures) and, as an upper bound of one copy's making, the
+//   time of the frames that make them over the ten copies.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,11 +36,15 @@ constexpr const char* kPane = R"({"name": "Pane", "tag": "Glass", "layer": 17,
   {"type": "MeshCollider", "convex": true}, {"type": "RigidBody"},
   {"type": "BreakableSurface", "_reload": true}]})";
 
-void PaneFracture(benchmark::State& state) {
+void RegisterTypes() {
   engine::ComponentTypes::Register<engine::Transform>();
   engine::RegisterPhysicsComponents();
   engine::RegisterRenderComponents();
   Brakkon::RegisterDestructionTypes();
+}
+
+void PaneFracture(benchmark::State& state) {
+  RegisterTypes();
   engine::Log::SetLevel(engine::Log::Level::Warning);
   engine::testing::TestWorld world(0.02);
   engine::Physics::SetGravity({0, 0, 0});
@@ -67,6 +78,57 @@ void PaneFracture(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(shards), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PaneFracture)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void WarmPaneFracture(benchmark::State& state) {
+  RegisterTypes();
+  engine::Log::SetLevel(engine::Log::Level::Warning);
+  engine::testing::TestWorld world(0.02);
+  engine::Physics::SetGravity({0, 0, 0});
+  auto pane = engine::LoadTemplateFromText(world.GetEngine(), nullptr, kPane, "pane.json", "Pane");
+  if (!pane.Ok()) {
+    state.SkipWithError(pane.error.c_str());
+    return;
+  }
+  engine::Random::Global().Seed(5);
+  long shards = 0;
+  double copyBytes = 0;
+  double refillSeconds = 0;  // the frames in which the copies are made, whole
+  std::vector<Brakkon::BreakableSurface*> found;
+  for (auto _ : state) {
+    engine::SceneObject* copy = world->Instantiate(*pane.value);
+    auto* surface = copy->GetComponent<Brakkon::BreakableSurface>();
+    world.Step();
+    const size_t before = mallinfo2().uordblks;
+    const auto refillStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20 && surface->SparesReady() < 10; ++i)
+      world.Step();
+    refillSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - refillStart).count();
+    copyBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+    const engine::Vec3 at{engine::Random::Global().Range(-0.8f, 0.8f),
+                          engine::Random::Global().Range(-0.4f, 0.4f), 0};
+    const auto start = std::chrono::steady_clock::now();
+    surface->Break(at, at, 0, 0, true);
+    world.Step();  // the shards' first physics step: their bodies, hulls and contacts
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+
+    found.clear();
+    world->FindObjectsOfType(found);
+    shards += static_cast<long>(found.size());
+    for (Brakkon::BreakableSurface* s : found)
+      world->Destroy(s->GetSceneObject());
+    world.Step();
+  }
+  state.counters["shards"] =
+      benchmark::Counter(static_cast<double>(shards), benchmark::Counter::kAvgIterations);
+  state.counters["copies_kB"] =
+      benchmark::Counter(copyBytes / 1024.0, benchmark::Counter::kAvgIterations);
+  // An upper bound of one copy's making: the refill frames' whole time over the ten copies.
+  state.counters["us_per_copy"] =
+      benchmark::Counter(refillSeconds * 1e6 / 10.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(WarmPaneFracture)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -25,5 +25,8 @@ size_t BulletAllocationCount();
 size_t BulletHeapAllocationCount();
 /// The pool's figures, what it holds included (all zero before it is in use).
 SizeClassPoolStats BulletPoolStats();
+/// Makes the pool hold free blocks for `pieces` moving convex pieces (body, hull of up to
+/// `hullPointsEach` points, broadphase entry) that will enter the world together later.
+void ReserveBulletRoomForPieces(size_t pieces, size_t hullPointsEach);
 
 }  // namespace engine::physics

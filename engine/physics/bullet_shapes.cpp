@@ -24,12 +24,12 @@ void BuildHull(BuiltShape& out, const MeshData& mesh, const Vec3& scale) {
   auto hull = std::make_unique<btConvexHullShape>();
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   // Each point once: a mesh repeats a corner for every face that has its own normal or
-  // texture coordinates, and every contact test walks all of the hull's points.
-  // Kept between builds (one per thread): a piece coming back into the world rebuilds its
-  // hull without allocating.
+  // texture coordinates, and every contact test walks all of the hull's points. Sorted in
+  // storage kept between builds: pieces made during play get their hulls without allocating.
+  constexpr size_t kRoomForPoints = 256;
   static thread_local std::vector<Vec3> points;
   points.clear();
-  points.reserve(mesh.vertices.size());
+  points.reserve(std::max(mesh.vertices.size(), kRoomForPoints));
   for (const Vec3& v : mesh.vertices)
     points.push_back(Vec3::Scale(v, scale));
   const auto less = [](const Vec3& a, const Vec3& b) {

@@ -6,6 +6,13 @@
 
 namespace engine {
 
+RegionSegmentCasts::RegionSegmentCasts() {
+  // The furnished room holds fewer objects than this, bodies and static colliders together,
+  // so Gather below never has to grow it there.
+  constexpr size_t kRoomForColliders = 1024;
+  _nearby.entries.reserve(kRoomForColliders);
+}
+
 void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerMask, size_t casts) {
   _nearby.entries.clear();
   _nearby.gathered = false;

@@ -12,11 +12,9 @@ namespace engine {
 
 class RegionSegmentCasts {
  public:
-  /// Room made at the start for the colliders of a furnished room, so that the first casts
-  /// allocate nothing; a larger world makes room for all of its own at the next Gather.
-  static constexpr size_t kInitialRoom = 1024;
-
-  RegionSegmentCasts() { _nearby.entries.reserve(kInitialRoom); }
+  /// Room for a furnished room's colliders from the start: grown step by step, the list took
+  /// from the heap whenever new pieces (a pane's shards) came near the region.
+  RegionSegmentCasts();
 
   /// Gathers the colliders on `layerMask`'s layers whose bounds meet the box [lo, hi], for
   /// about `casts` casts to come (many casts among many colliders: they are put in order

@@ -115,6 +115,11 @@ void Mesh::AssignVertices(std::span<const Vec3> vertices) {
   Touch();
 }
 
+void Mesh::AssignNormals(std::span<const Vec3> normals) {
+  AssignGrowing(_normals, normals);
+  Touch();
+}
+
 void Mesh::AssignColors(std::span<const Color> colors) {
   AssignGrowing(_colors, colors);
   Touch();

@@ -42,6 +42,7 @@ class Mesh {
   /// The same as the setters above, copied into the mesh's own arrays: once they have
   /// grown to the size, rewriting a mesh of that size allocates nothing.
   void AssignVertices(std::span<const Vec3> vertices);
+  void AssignNormals(std::span<const Vec3> normals);
   void AssignColors(std::span<const Color> colors);
   void AssignUVs(std::span<const Vec2> uvs);
   /// SetTriangles' checks; a negative index is refused like one past the vertex count.

@@ -258,6 +258,8 @@ void ParticleSystem::ReserveParticles() {
     _particles.reserve(most);
     CountRoom();
   }
+  // The bursts' counts of the cycle, made when it first plays.
+  _burstCyclesDone.reserve(bursts.size());
   // Each particle strikes at most one object a frame; the two lists swap at each report.
   if (collisionEnabled && sendCollisionMessages) {
     const size_t struck = std::min<size_t>(most, kStruckReserve);

@@ -25,8 +25,8 @@ void StableSort(std::vector<T>& items, Less less) {
   }
   if (n <= kRun) return;
   static thread_local std::vector<T> scratch;
-  // As much room as the list has: a list whose room was made ahead (more draws than ever
-  // before) sorts without allocating.
+  // As much room as the list itself has: a list that passes the run length while it grows
+  // (transparent shards appearing) does not grow the scratch step by step too.
   if (scratch.capacity() < items.capacity()) scratch.reserve(items.capacity());
   scratch.resize(n);
   std::vector<T>* from = &items;

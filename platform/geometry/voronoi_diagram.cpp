@@ -17,9 +17,7 @@ using BoostDiagram = boost::polygon::voronoi_diagram<double>;
 // to well under a micrometre.
 constexpr double kGridHalf = 1 << 24;
 
-struct Point {
-  double x = 0, y = 0;
-};
+using Point = VoronoiClipScratch::Point;
 
 engine::Vec2 ToVec2(Point p) {
   return {static_cast<float>(p.x), static_cast<float>(p.y)};
@@ -39,7 +37,87 @@ double SignedArea(const std::vector<Point>& polygon) {
   return twice * 0.5;
 }
 
+// Keeps the part of `current` no nearer to `other` than to `site`, into `next`, and swaps the
+// two. The line is the sites' bisector, exact where snapped Voronoi vertices are not.
+void ClipByBisector(engine::Vec2 site, engine::Vec2 other, std::vector<Point>& current,
+                    std::vector<Point>& next) {
+  const Point normal{static_cast<double>(other.x) - site.x, static_cast<double>(other.y) - site.y};
+  const Point mid{(static_cast<double>(other.x) + site.x) * 0.5,
+                  (static_cast<double>(other.y) + site.y) * 0.5};
+  const auto outside = [&](Point p) { return (p.x - mid.x) * normal.x + (p.y - mid.y) * normal.y; };
+  next.clear();
+  for (size_t i = 0; i < current.size(); ++i) {
+    const Point& p = current[i];
+    const Point& q = current[(i + 1) % current.size()];
+    const double fp = outside(p), fq = outside(q);
+    if (fp <= 0) next.push_back(p);
+    if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+      const double t = fp / (fp - fq);
+      next.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+    }
+  }
+  current.swap(next);
+}
+
+// Writes `current` to `out` without the repeated points left where a corner lay on a cell
+// edge; nothing when too little of it is left. Uses `next` as scratch.
+void FinishOutline(std::vector<Point>& current, std::vector<Point>& next, double inputArea,
+                   std::vector<engine::Vec2>& out) {
+  const double tiny = 1e-12 * std::max(inputArea, 1e-12);
+  next.clear();
+  for (const Point& p : current) {
+    if (!next.empty()) {
+      const Point& last = next.back();
+      const double dx = p.x - last.x, dy = p.y - last.y;
+      if (dx * dx + dy * dy <= tiny) continue;
+    }
+    next.push_back(p);
+  }
+  while (next.size() > 1) {
+    const double dx = next.front().x - next.back().x, dy = next.front().y - next.back().y;
+    if (dx * dx + dy * dy > tiny) break;
+    next.pop_back();
+  }
+  if (next.size() < 3 || std::fabs(SignedArea(next)) <= 1e-9 * inputArea) return;
+  out.reserve(next.size());
+  for (const Point& p : next)
+    out.push_back(ToVec2(p));
+}
+
+void LoadPolygon(std::span<const engine::Vec2> polygon, size_t extra, std::vector<Point>& current,
+                 std::vector<Point>& next) {
+  current.clear();
+  current.reserve(polygon.size() + extra);
+  next.reserve(polygon.size() + extra);
+  for (const engine::Vec2& p : polygon)
+    current.push_back({p.x, p.y});
+}
+
 }  // namespace
+
+void ClipToNearestRegion(std::span<const engine::Vec2> sites, int index,
+                         std::span<const engine::Vec2> polygon, VoronoiClipScratch& scratch,
+                         std::vector<engine::Vec2>& out) {
+  out.clear();
+  if (index < 0 || static_cast<size_t>(index) >= sites.size() || polygon.size() < 3) return;
+  for (const engine::Vec2& s : sites)
+    if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;
+  const engine::Vec2 site = sites[static_cast<size_t>(index)];
+  // Each bisector can add one corner.
+  LoadPolygon(polygon, sites.size() + 2, scratch.current, scratch.next);
+  const double inputArea = std::fabs(SignedArea(scratch.current));
+  for (size_t j = 0; j < sites.size(); ++j) {
+    if (j == static_cast<size_t>(index)) continue;
+    const engine::Vec2 other = sites[j];
+    if (other.x == site.x && other.y == site.y) {
+      if (j < static_cast<size_t>(index)) return;  // an earlier copy has the region
+      continue;
+    }
+    ClipByBisector(site, other, scratch.current, scratch.next);
+    if (scratch.current.size() < 3) return;
+  }
+  FinishOutline(scratch.current, scratch.next, inputArea, out);
+}
 
 VoronoiDiagram::VoronoiDiagram(std::span<const engine::Vec2> sites)
     : _sites(sites.begin(), sites.end()), _cells(sites.size()) {
@@ -135,61 +213,16 @@ void VoronoiDiagram::ClipToCell(std::span<const engine::Vec2> polygon, int index
   if (!HasCell(index) || polygon.size() < 3) return;
 
   std::vector<Point> current, next;
-  current.reserve(polygon.size() + 8);
-  next.reserve(polygon.size() + 8);
-  for (const engine::Vec2& p : polygon)
-    current.push_back({p.x, p.y});
+  LoadPolygon(polygon, 8, current, next);
   const double inputArea = std::fabs(SignedArea(current));
 
   const engine::Vec2 site = _sites[static_cast<size_t>(index)];
   for (const VoronoiEdge& edge : Cell(index)) {
-    // The line of every cell edge is the bisector of the site and its neighbour; that line
-    // is exact where the snapped Voronoi vertices are not. Keep the site's side: the points
-    // no nearer to the neighbour than to the site.
-    const engine::Vec2 other = _sites[static_cast<size_t>(edge.neighbour)];
-    const Point normal{static_cast<double>(other.x) - site.x,
-                       static_cast<double>(other.y) - site.y};
-    const Point mid{(static_cast<double>(other.x) + site.x) * 0.5,
-                    (static_cast<double>(other.y) + site.y) * 0.5};
-    const auto outside = [&](Point p) {
-      return (p.x - mid.x) * normal.x + (p.y - mid.y) * normal.y;
-    };
-
-    next.clear();
-    for (size_t i = 0; i < current.size(); ++i) {
-      const Point& p = current[i];
-      const Point& q = current[(i + 1) % current.size()];
-      const double fp = outside(p), fq = outside(q);
-      if (fp <= 0) next.push_back(p);
-      if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
-        const double t = fp / (fp - fq);
-        next.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
-      }
-    }
-    current.swap(next);
+    // Keep the site's side of the line of every cell edge.
+    ClipByBisector(site, _sites[static_cast<size_t>(edge.neighbour)], current, next);
     if (current.size() < 3) return;
   }
-
-  // Drop repeated points left where a corner lay on a cell edge.
-  const double tiny = 1e-12 * std::max(inputArea, 1e-12);
-  next.clear();
-  for (const Point& p : current) {
-    if (!next.empty()) {
-      const Point& last = next.back();
-      const double dx = p.x - last.x, dy = p.y - last.y;
-      if (dx * dx + dy * dy <= tiny) continue;
-    }
-    next.push_back(p);
-  }
-  while (next.size() > 1) {
-    const double dx = next.front().x - next.back().x, dy = next.front().y - next.back().y;
-    if (dx * dx + dy * dy > tiny) break;
-    next.pop_back();
-  }
-  if (next.size() < 3 || std::fabs(SignedArea(next)) <= 1e-9 * inputArea) return;
-  out.reserve(next.size());
-  for (const Point& p : next)
-    out.push_back(ToVec2(p));
+  FinishOutline(current, next, inputArea, out);
 }
 
 }  // namespace platform

@@ -30,6 +30,25 @@ struct VoronoiEdge {
   int neighbour = -1;
 };
 
+/// Working storage of ClipToNearestRegion, kept by the caller: once it has grown to the
+/// sizes in use, clipping allocates nothing.
+struct VoronoiClipScratch {
+  struct Point {
+    double x = 0, y = 0;
+  };
+  std::vector<Point> current, next;
+};
+
+/// The part of the convex `polygon` that is no nearer to any other of `sites` than to
+/// sites[index]: the same region as that site's Voronoi cell clipped to the polygon, written to
+/// `out` (cleared first; it keeps its room). The polygon is clipped against the bisector of
+/// the site and each other site in turn, so nothing is built but the outline. Repeated sites:
+/// the first copy takes the region, the later ones get none. Empty when the region misses the
+/// polygon or has no area left, or when a site is not finite.
+void ClipToNearestRegion(std::span<const engine::Vec2> sites, int index,
+                         std::span<const engine::Vec2> polygon, VoronoiClipScratch& scratch,
+                         std::vector<engine::Vec2>& out);
+
 class VoronoiDiagram {
  public:
   /// Computes the diagram of `sites`. Refused (Ok() false, Error() says why) when a site is

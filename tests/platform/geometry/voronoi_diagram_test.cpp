@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -158,6 +159,79 @@ TEST(VoronoiDiagram, ClippedCellsKeepTheInputWindingAndTileThePolygon) {
     EXPECT_NEAR(cwTotal, -4.0f, 1e-3f) << "round " << round;
   }
 }
+
+// ---- Clipping to the nearest region without the diagram ------------------------------
+
+// Whether `a` is `b` up to rounding, starting at any corner.
+bool SameOutline(const std::vector<Vec2>& a, const std::vector<Vec2>& b, float tolerance) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  for (size_t start = 0; start < a.size(); ++start) {
+    bool same = true;
+    for (size_t i = 0; i < a.size() && same; ++i) {
+      const Vec2 p = a[(start + i) % a.size()], q = b[i];
+      same = std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance;
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+TEST(NearestRegion, IsTheVoronoiCellClippedToThePolygon) {
+  engine::Random random(11);
+  VoronoiClipScratch scratch;
+  for (int round = 0; round < 100; ++round) {
+    std::vector<Vec2> sites;
+    for (int i = 0; i < 10; ++i)
+      sites.push_back({random.Range(-1.5f, 1.5f), random.Range(-1.5f, 1.5f)});
+    VoronoiDiagram diagram(sites);
+    ASSERT_TRUE(diagram.Ok()) << diagram.Error();
+    for (int i = 0; i < 10; ++i) {
+      std::vector<Vec2> cell, region;
+      diagram.ClipToCell(kSquare, i, cell);
+      ClipToNearestRegion(sites, i, kSquare, scratch, region);
+      EXPECT_TRUE(SameOutline(region, cell, 1e-5f)) << "round " << round << " site " << i;
+    }
+  }
+}
+
+struct RegionCase {
+  const char* name;
+  std::vector<Vec2> sites;
+  int index;
+  float area;  // 0: no region
+};
+
+class NearestRegionCases : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(NearestRegionCases, HaveTheirArea) {
+  const RegionCase& c = GetParam();
+  VoronoiClipScratch scratch;
+  std::vector<Vec2> region{{9, 9}};  // cleared first
+  ClipToNearestRegion(c.sites, c.index, kSquare, scratch, region);
+  if (c.area == 0) {
+    EXPECT_TRUE(region.empty());
+  } else {
+    EXPECT_TRUE(IsConvexCounterClockwise(region));
+    EXPECT_NEAR(SignedArea(region), c.area, 1e-5f);
+  }
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, NearestRegionCases,
+    ::testing::Values(
+        RegionCase{"lone_site_keeps_the_polygon", {{0.2f, 0.1f}}, 0, 4},
+        RegionCase{"two_sites_halve_it", {{-0.5f, 0}, {0.5f, 0}}, 1, 2},
+        // Sites on one line, which the diagram refuses: strips across the polygon.
+        RegionCase{"collinear_middle_strip", {{-1, 0}, {0, 0}, {1, 0}}, 1, 2},
+        RegionCase{"first_copy_of_a_repeat", {{-0.5f, 0}, {0.5f, 0}, {-0.5f, 0}}, 0, 2},
+        RegionCase{"later_copy_of_a_repeat", {{-0.5f, 0}, {0.5f, 0}, {-0.5f, 0}}, 2, 0},
+        RegionCase{"region_missing_the_polygon", {{5, 5}, {0, 0}}, 0, 0},
+        RegionCase{"site_out_of_range", {{0, 0}}, 3, 0},
+        RegionCase{"a_site_not_finite", {{0, 0}, {kNaN, 0}}, 0, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace platform
