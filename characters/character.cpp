@@ -114,6 +114,22 @@ void Character::Awake() {
   }
   _gotHitTime.clear();
   _gotHitTime.reserve(16);
+  FindHitSplash();
+  ReserveForDetaching();
+}
+
+void Character::ReserveForDetaching() {
+  // Every body and limb of the tree, the held object's too, may leave with a limb.
+  std::vector<engine::RigidBody*> bodies;
+  GetSceneObject().GetComponentsInChildren(bodies, true);
+  std::vector<CharacterComponent*> parts;
+  GetSceneObject().GetComponentsInChildren(parts, true);
+  _detachedBodies.reserve(bodies.size());
+  _detachedParts.reserve(parts.size());
+  // A limb that comes off joins the dummy's parent: room for each jointed one beside what the
+  // parent holds (each dummy adds its own, several may share a parent).
+  if (engine::Transform* parent = GetTransform().GetParent())
+    parent->ReserveChildren(parent->Children().capacity() + _joints.size());
 }
 
 void Character::OnEnable() {
@@ -331,16 +347,19 @@ void Character::CollisionCheck(const engine::Vec3& contactPoint,
   }
 }
 
+void Character::FindHitSplash() {
+  if (_hitSplashFound) return;
+  // Also while the tree is switched off: a room copy made ahead wakes before it is placed.
+  _hitSplash = GetSceneObject().GetComponentInChildren<CharacterHitSplash>(true);
+  CharacterHitSplash* splash = _hitSplash.Get();
+  if (!splash) return;  // looked for again at the first hit, should one be added later
+  _hitSplashFound = true;
+  if (_data) splash->SetColour(_data->_colour);
+  splash->Prepare();
+}
+
 void Character::ShowHit(const engine::Vec3& point, const engine::Vec3& relativeVelocity) {
-  // Found at the first hit: the children may not exist yet while the root is created.
-  if (!_hitSplashFound) {
-    _hitSplashFound = true;
-    std::vector<CharacterHitSplash*> splashes;
-    GetSceneObject().GetComponentsInChildren(splashes);
-    _hitSplash = splashes.empty() ? nullptr : splashes.front();
-    if (CharacterHitSplash* splash = _hitSplash.Get(); splash && _data)
-      splash->SetColour(_data->_colour);
-  }
+  FindHitSplash();
   // Thrown back towards the side the blow came from.
   if (CharacterHitSplash* splash = _hitSplash.Get()) splash->Show(point, relativeVelocity * -1.0f);
 }
@@ -396,14 +415,16 @@ void Character::DetachLimb(CharacterComponent& limb) {
   if (!part.IsChildOf(GetTransform())) return;
   const bool carriedWeight = CarriesWeight(part);
   part.SetParent(GetTransform().GetParent(), true);
-  std::vector<engine::RigidBody*> bodies;
-  part.GetSceneObject().GetComponentsInChildren(bodies, true);
-  for (engine::RigidBody* body : bodies)
+  _detachedBodies.clear();
+  part.GetSceneObject().GetComponentsInChildren(_detachedBodies, true);
+  for (engine::RigidBody* body : _detachedBodies)
     body->isKinematic = false;
-  std::vector<CharacterComponent*> parts;
-  part.GetSceneObject().GetComponentsInChildren(parts, true);
-  for (CharacterComponent* p : parts)
+  _detachedParts.clear();
+  part.GetSceneObject().GetComponentsInChildren(_detachedParts, true);
+  for (CharacterComponent* p : _detachedParts)
     p->character = nullptr;
+  _detachedBodies.clear();
+  _detachedParts.clear();
   // The lists pair bodies and colliders by index; both lose the same body parts.
   const auto gone = [&](const auto& ref) {
     return !ref || !ref->GetTransform().IsChildOf(GetTransform());

@@ -170,7 +170,14 @@ class Character : public engine::Component {
   /// Shows a weapon's hit that hurt (absent on dummies without one).
   engine::Ref<CharacterHitSplash> _hitSplash;
   bool _hitSplashFound = false;
+  /// Finds the splash and makes its room (colour, particle buffer) once.
+  void FindHitSplash();
   void ShowHit(const engine::Vec3& point, const engine::Vec3& relativeVelocity);
+  /// Room made when the dummy is created for what a limb takes with it when it comes off, so
+  /// that losing one allocates nothing.
+  void ReserveForDetaching();
+  std::vector<engine::RigidBody*> _detachedBodies;
+  std::vector<CharacterComponent*> _detachedParts;
   bool _canStand = true;
 
   int _idDummyIdle = -1, _idOffset = -1, _idXHit = -1, _idYHit = -1, _idZHit = -1;

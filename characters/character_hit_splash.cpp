@@ -21,6 +21,10 @@ void CharacterHitSplash::SetColour(const engine::Color& colour) {
   if (engine::ParticleSystem* particles = Particles()) particles->startColor = colour;
 }
 
+void CharacterHitSplash::Prepare() {
+  if (engine::ParticleSystem* particles = Particles()) particles->ReserveParticles();
+}
+
 void CharacterHitSplash::Show(const engine::Vec3& point, const engine::Vec3& towards) {
   engine::ParticleSystem* particles = Particles();
   if (!particles || count <= 0) return;

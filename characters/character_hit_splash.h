@@ -26,6 +26,8 @@ class CharacterHitSplash : public engine::Component {
   /// A splash at `point`, thrown back along `towards` (the side the hit came from); any
   /// direction when `towards` is zero.
   void Show(const engine::Vec3& point, const engine::Vec3& towards);
+  /// Makes room for the particles now, so that no hit allocates.
+  void Prepare();
 
   void Awake() override;
 

@@ -21,14 +21,18 @@ namespace {
 constexpr size_t kInitialStackSize = 256;
 constexpr size_t kInitialQuerySize = 64;
 
-// The handles of every blast in progress, the innermost on top.
+// The handles of every blast in progress, the innermost on top. Both lists are made when the
+// program starts, so that the first blast allocates nothing.
+std::vector<engine::Ref<engine::Collider>> gFoundStack = [] {
+  std::vector<engine::Ref<engine::Collider>> s;
+  s.reserve(kInitialStackSize);
+  return s;
+}();
+// The raw query buffer, shared by every blast: copied out before any rule runs.
+std::vector<engine::Collider*> gQueryBuffer(kInitialQuerySize);
+
 std::vector<engine::Ref<engine::Collider>>& FoundStack() {
-  static std::vector<engine::Ref<engine::Collider>> stack = [] {
-    std::vector<engine::Ref<engine::Collider>> s;
-    s.reserve(kInitialStackSize);
-    return s;
-  }();
-  return stack;
+  return gFoundStack;
 }
 
 // Pops what one blast pushed, also when its walk is left early.
@@ -44,10 +48,9 @@ class StackTop {
   size_t _base;
 };
 
-// Pushes every collider overlapping the sphere; returns how many. The raw query buffer is
-// shared: it is copied out before any rule runs.
+// Pushes every collider overlapping the sphere; returns how many.
 size_t PushOverlaps(const engine::Vec3& centre, float radius, engine::LayerMask layerMask) {
-  static std::vector<engine::Collider*> buffer(kInitialQuerySize);
+  std::vector<engine::Collider*>& buffer = gQueryBuffer;
   // Pieces retired from physics in the sphere are bodies again, for the blast to find.
   DebrisRetirement::BringBackAround(centre, radius);
   int count = 0;

@@ -19,8 +19,9 @@ void VoxelRubble::Awake() {
   engine::ParticleSystem* chips = _chips.Get();
   const VoxelWall* wall = _wall.Get();
   if (!chips || !wall) return;
-  // Chips of the wall's own colour. The system takes storage for the most it holds at its
-  // first burst and keeps it.
+  // Storage for the most the system holds, now rather than at the first burst.
+  chips->ReserveParticles();
+  // Chips of the wall's own colour.
   if (const auto* renderer = wall->GetComponent<engine::MeshRenderer>()) {
     const float alpha = chips->startColor.a;
     chips->startColor = renderer->DrawMaterial().GetMainColor();

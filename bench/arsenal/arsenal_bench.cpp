@@ -7,8 +7,9 @@
 // sweeping the room: wood, glass, the brick wall, the dummies, the floor), counted as operator
 // new calls and, apart, for the physics library: the calls into its allocator (its bodies,
 // shapes and broadphase entries) and the blocks that allocator took from the system heap (the
-// goal: 0; the rest come back from its pool), with what its pool holds at the end. Run it on
-// one core:
+// goal: 0; the rest come back from its pool), split into the glass's frames (a pane fractured,
+// or copies of panes were made ahead) and the others, with what its pool holds at the end. Run it
+// on one core:
 //   taskset -c 0 build/brakkon_arsenal_bench [--assets DIR] [--held-only]
 // (--assets: another content folder, e.g. a copy with one component switched off;
 // --held-only: the held minigun alone, so that nothing run before it has warmed the physics
@@ -26,6 +27,8 @@
 #include "app/particle_physics_bridge.h"
 #include "app/registration.h"
 #include "app/script.h"
+#include "destruction/breakable_surface.h"
+#include "destruction/glass_shard_spares.h"
 #include "engine/content/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_timing.h"
@@ -154,6 +157,26 @@ struct Game {
   }
 };
 
+// The allocations of one kind of frame.
+struct FrameKind {
+  size_t frames = 0, allocations = 0, most = 0, allocating = 0, heapBlocks = 0, heapFrames = 0;
+  void Add(size_t count, size_t heap) {
+    ++frames;
+    allocations += count;
+    most = std::max(most, count);
+    allocating += count > 0;
+    heapBlocks += heap;
+    heapFrames += heap > 0;
+  }
+};
+
+// Panes and shards in play: more than the frame before means a pane fractured in it.
+size_t ActiveSurfaces(engine::Engine& engine, std::vector<Brakkon::BreakableSurface*>& scratch) {
+  scratch.clear();
+  engine.FindObjectsOfType(scratch);
+  return scratch.size();
+}
+
 // Where a debugger can stop to look at the measured frames' allocations.
 [[gnu::noinline]] void MeasuredFramesBegin() {
   asm volatile("");
@@ -209,24 +232,43 @@ int main(int argc, char** argv) {
     game.Frame();
   size_t total = 0, most = 0, allocating = 0, physicsTotal = 0, physicsMost = 0,
          physicsAllocating = 0, heapTotal = 0, heapMost = 0, heapAllocating = 0;
+  // The same, apart for the frames a pane fractured in and for all the others.
+  FrameKind fracture, other;
+  std::vector<Brakkon::BreakableSurface*> surfaces;
+  surfaces.reserve(4096);
+  size_t surfacesBefore = ActiveSurfaces(*game.engine, surfaces);
+  size_t copiesBefore = Brakkon::ShardSpares::LiveCopies();
   constexpr int kMeasured = 600;
   MeasuredFramesBegin();
   for (int i = 0; i < kMeasured; ++i) {
-    engine::testing::AllocationCounter counter;
-    const size_t physicsBefore = engine::physics::BulletAllocationCount();
-    const size_t heapBefore = engine::physics::BulletHeapAllocationCount();
-    game.Frame();
-    const size_t physicsLibrary = engine::physics::BulletAllocationCount() - physicsBefore;
-    const size_t heap = engine::physics::BulletHeapAllocationCount() - heapBefore;
-    total += counter.Count();
-    most = std::max(most, counter.Count());
-    allocating += counter.Count() > 0;
+    size_t allocations = 0;
+    size_t physicsLibrary = 0, heap = 0;
+    {
+      engine::testing::AllocationCounter counter;
+      const size_t physicsBefore = engine::physics::BulletAllocationCount();
+      const size_t heapBefore = engine::physics::BulletHeapAllocationCount();
+      game.Frame();
+      allocations = counter.Count();
+      physicsLibrary = engine::physics::BulletAllocationCount() - physicsBefore;
+      heap = engine::physics::BulletHeapAllocationCount() - heapBefore;
+    }
+    total += allocations;
+    most = std::max(most, allocations);
+    allocating += allocations > 0;
     physicsTotal += physicsLibrary;
     physicsMost = std::max(physicsMost, physicsLibrary);
     physicsAllocating += physicsLibrary > 0;
     heapTotal += heap;
     heapMost = std::max(heapMost, heap);
     heapAllocating += heap > 0;
+    // Looked at outside the counted frame: a pane that fractured left more glass in play than
+    // before, and copies of panes made ahead for the next fractures add to the ready ones.
+    const size_t surfacesNow = ActiveSurfaces(*game.engine, surfaces);
+    const size_t copiesNow = Brakkon::ShardSpares::LiveCopies();
+    const bool glass = surfacesNow > surfacesBefore || copiesNow > copiesBefore;
+    (glass ? fracture : other).Add(allocations, heap);
+    surfacesBefore = surfacesNow;
+    copiesBefore = copiesNow;
   }
   std::printf(
       "held minigun, warm pools: %.2f allocations per frame (most in one frame: %zu, frames "
@@ -238,6 +280,13 @@ int main(int argc, char** argv) {
       "frames that did: %zu of %d)\n",
       static_cast<double>(physicsTotal) / kMeasured, physicsMost, physicsAllocating,
       static_cast<double>(heapTotal) / kMeasured, heapMost, heapAllocating, kMeasured);
+  std::printf(
+      "  glass frames (a pane fractured, or copies of panes made ahead): %zu, %zu allocations "
+      "(most in one: %zu), %zu heap blocks of the physics library; other frames: %zu, %zu "
+      "allocations (most in one: %zu, frames that did: "
+      "%zu), %zu heap blocks (frames that took any: %zu)\n",
+      fracture.frames, fracture.allocations, fracture.most, fracture.heapBlocks, other.frames,
+      other.allocations, other.most, other.allocating, other.heapBlocks, other.heapFrames);
   const engine::physics::SizeClassPoolStats pool = engine::physics::BulletPoolStats();
   std::printf("  its pool holds %.1f MB in %zu slabs, %.1f MB of it in use\n",
               static_cast<double>(pool.slabBytes) / 1e6, pool.slabs,

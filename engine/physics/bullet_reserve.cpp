@@ -2,6 +2,10 @@
 // broken object), so that their slots come ready from the free lists.
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "engine/physics/bullet_world_impl.h"
 
@@ -16,6 +20,42 @@ size_t CountFree(const std::vector<Slot>& slots, uint32_t head) {
     ++n;
   return n;
 }
+
+// Bullet's pair cache doubles its arrays when a pair finds them full, and offers no way to
+// make room ahead: pairs of stand-in proxies (ids far past any real one's, no object) are
+// added until the arrays hold `pairs`, then removed, newest first, so that the real pairs
+// keep their order. The filter is left out meanwhile: it would look at the proxies' objects.
+void MakeRoomForPairs(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs) {
+  btBroadphasePairArray& array = cache.getOverlappingPairArray();
+  const int missing = pairs - array.size();
+  if (array.capacity() >= pairs || missing <= 0) return;
+  int proxies = 2;
+  while (proxies * (proxies - 1) / 2 < missing)
+    ++proxies;
+  std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(proxies));
+  for (int i = 0; i < proxies; ++i) {
+    btBroadphaseProxy& p = standIns[static_cast<size_t>(i)];
+    p.m_collisionFilterGroup = -1;
+    p.m_collisionFilterMask = -1;
+    p.m_uniqueId = (1 << 30) + i;
+  }
+  btOverlapFilterCallback* filter = cache.getOverlapFilterCallback();
+  cache.setOverlapFilterCallback(nullptr);
+  std::vector<std::pair<int, int>> added;
+  added.reserve(static_cast<size_t>(missing));
+  for (int a = 0; a < proxies && static_cast<int>(added.size()) < missing; ++a)
+    for (int b = a + 1; b < proxies && static_cast<int>(added.size()) < missing; ++b)
+      if (cache.addOverlappingPair(&standIns[static_cast<size_t>(a)],
+                                   &standIns[static_cast<size_t>(b)]))
+        added.emplace_back(a, b);
+  for (size_t i = added.size(); i-- > 0;)
+    cache.removeOverlappingPair(&standIns[static_cast<size_t>(added[i].first)],
+                                &standIns[static_cast<size_t>(added[i].second)], &dispatcher);
+  cache.setOverlapFilterCallback(filter);
+}
+
+// Contact points a piece may bring: resting on one thing and against another.
+constexpr int kContactsPerPiece = 8;
 
 }  // namespace
 
@@ -47,6 +87,20 @@ void PhysicsWorld::Reserve(size_t bodyCount, size_t colliderCount, size_t collid
   w.bulkProxies.reserve(std::max(w.bulkProxies.capacity(), collidersEach));
   w.forgotten.reserve(std::max(w.forgotten.capacity(), collidersEach));
   w.bulkKept.reserve(std::max(w.bulkKept.capacity(), collidersEach));
+  // The island manager sizes its union find to the world's objects at every step, growing it
+  // by exactly what is missing: room for one per slot, static colliders included, so that
+  // the pieces coming in take nothing from the heap.
+  btUnionFind& islands = w.world->getSimulationIslandManager()->getUnionFind();
+  const auto objects = static_cast<int>(w.bodies.size() + w.colliders.size());
+  islands.allocate(objects);  // keeps its room when the next step sizes it down
+  islands.reset(w.world->getNumCollisionObjects());
+  // The solver's rows for every slot's body, and for the contacts the free slots' pieces may
+  // bring (a box resting on another or on the floor touches it at four points).
+  const auto freeBodies = static_cast<int>(CountFree(w.bodies, w.freeBody));
+  w.solver->Reserve(objects, w.lastContactCount + 1024 + kContactsPerPiece * freeBodies,
+                    w.world->getNumConstraints() * 6 + 64);
+  // Pairs: two for each slot (a piece resting on the floor and against a neighbour).
+  MakeRoomForPairs(*w.broadphase->getOverlappingPairCache(), *w.dispatcher, 2 * objects);
   w.dirtyBodies.reserve(w.dirtyBodies.size() + bodyCount);
   w.attachedTriggers.reserve(w.attachedTriggers.size() + colliderCount);
 }

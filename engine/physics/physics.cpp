@@ -89,14 +89,20 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
                                             float maxDistance, LayerMask layerMask,
                                             QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> out;
+  RaycastAll(out, origin, direction, maxDistance, layerMask, triggers);
+  return out;
+}
+
+void Physics::RaycastAll(std::vector<RaycastHit>& out, const Vec3& origin, const Vec3& direction,
+                         float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
+  out.clear();
   PhysicsSystem* s = System(false);
-  if (!s) return out;
+  if (!s) return;
   std::vector<physics::RayHit>& hits = s->RayScratch();
   s->World().RaycastAll(origin, direction, maxDistance, layerMask, HitTriggers(*s, triggers), hits);
   out.resize(hits.size());
   for (size_t i = 0; i < hits.size(); ++i)
     Fill(s->World(), hits[i], out[i]);
-  return out;
 }
 
 bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
@@ -140,9 +146,13 @@ int Physics::OverlapSphereNonAlloc(const Vec3& centre, float radius, std::span<C
   PhysicsSystem* s = System(false);
   if (!s || results.empty()) return 0;
   std::vector<physics::ColliderHandle>& scratch = s->OverlapScratch();
-  // The scratch only grows when a caller brings a bigger buffer than ever before.
-  if (scratch.size() < results.size()) scratch.resize(results.size());
-  const std::span<physics::ColliderHandle> handles(scratch.data(), results.size());
+  // No more colliders meet the sphere than the world holds: the scratch, made at the start
+  // with room for a furnished room's, grows only in a larger world, never for a caller's
+  // larger buffer alone.
+  const size_t most =
+      std::min(results.size(), std::max(scratch.capacity(), s->World().ColliderCount()));
+  if (scratch.size() < most) scratch.resize(most);
+  const std::span<physics::ColliderHandle> handles(scratch.data(), most);
   const size_t n =
       s->World().OverlapSphere(centre, radius, layerMask, HitTriggers(*s, triggers), handles);
   int count = 0;

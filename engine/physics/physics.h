@@ -61,6 +61,11 @@ class Physics {
       const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
       LayerMask layerMask = kDefaultRaycastLayers,
       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  /// The same into `hits` (emptied first), which keeps its room: no allocation once it has
+  /// held as many.
+  static void RaycastAll(std::vector<RaycastHit>& hits, const Vec3& origin, const Vec3& direction,
+                         float maxDistance = kInfinity, LayerMask layerMask = kDefaultRaycastLayers,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   /// A sphere of `radius` swept along the ray; the first thing it touches.
   static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                          float maxDistance = kInfinity, LayerMask layerMask = kDefaultRaycastLayers,

@@ -60,7 +60,7 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
   _movedByCode.reserve(64);
   _contactScratch.reserve(256);
   _childScratch.reserve(64);
-  _overlapScratch.reserve(256);
+  _overlapScratch.reserve(1024);  // as many as the colliders above: any sphere's overlaps
   _rayScratch.reserve(64);
 }
 

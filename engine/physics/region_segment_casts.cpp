@@ -7,7 +7,9 @@
 namespace engine {
 
 RegionSegmentCasts::RegionSegmentCasts() {
-  constexpr size_t kRoomForColliders = 512;
+  // The furnished room holds fewer objects than this, bodies and static colliders together,
+  // so Gather below never has to grow it there.
+  constexpr size_t kRoomForColliders = 1024;
   _nearby.entries.reserve(kRoomForColliders);
 }
 
@@ -17,6 +19,10 @@ void RegionSegmentCasts::Gather(const Vec3& lo, const Vec3& hi, LayerMask layerM
   PhysicsSystem* s = PhysicsSystem::Current();
   if (!s) return;
   s->FlushPending();  // colliders enabled this frame take part
+  // Room for every object of the world and as many again: a region reaching more colliders
+  // than any before gathers them without allocating.
+  const size_t objects = s->World().BodyCount() + s->World().ColliderCount();
+  if (_nearby.entries.capacity() < objects) _nearby.entries.reserve(2 * objects);
   s->World().GatherNearby(lo, hi, layerMask, false, _nearby);
   // Ordering costs about a test of each collider a few times over; a cast saves most of
   // its tests once there are more than a handful of colliders.

@@ -98,11 +98,21 @@ struct RenderFrame {
     transparent.clear();
     particles.clear();
     particleInstances.clear();
+    // Once a frame draws more ribbons than there are buffers, twice as many buffers, each with
+    // room for the longest ribbon: frames drawing a few more than any before allocate nothing.
+    if (ribbons.size() > _ribbonBuffers) _ribbonBuffers = 2 * ribbons.size();
+    const size_t buffers = _ribbonBuffers;
+    if (_spareRibbons.capacity() < buffers) _spareRibbons.reserve(buffers);
+    if (ribbons.capacity() < buffers) ribbons.reserve(buffers);
     for (RibbonBatch& r : ribbons) {
       r.vertices.clear();
       _spareRibbons.push_back(std::move(r.vertices));
     }
     ribbons.clear();
+    while (_spareRibbons.size() < buffers) {
+      _spareRibbons.emplace_back();
+      _spareRibbons.back().reserve(_mostRibbonVertices);
+    }
   }
   /// Room for `batches` particle batches and `instances` particles in all, made now so that
   /// filling the frame allocates nothing.
@@ -124,17 +134,23 @@ struct RenderFrame {
   const ParticleInstance* ParticlesOf(const ParticleBatch& b) const {
     return particleInstances.data() + b.first;
   }
-  RibbonBatch& AddRibbonBatch() {
+  /// A new ribbon batch with room for `vertices` (each batch gets room for the longest ribbon
+  /// yet, so that a buffer passed from a short ribbon to a long one does not grow).
+  RibbonBatch& AddRibbonBatch(size_t vertices) {
     RibbonBatch& r = ribbons.emplace_back();
     if (!_spareRibbons.empty()) {
       r.vertices = std::move(_spareRibbons.back());
       _spareRibbons.pop_back();
     }
+    _mostRibbonVertices = std::max(_mostRibbonVertices, vertices);
+    r.vertices.reserve(_mostRibbonVertices);
     return r;
   }
 
  private:
   std::vector<std::vector<RibbonVertex>> _spareRibbons;
+  size_t _ribbonBuffers = 0;
+  size_t _mostRibbonVertices = 0;
 };
 
 struct RenderStats {

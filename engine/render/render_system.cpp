@@ -186,10 +186,9 @@ void RenderSystem::AddRibbon(const std::vector<Vec3>& points, const std::vector<
                              const std::vector<Color>& colors, bool loop, const Material* material,
                              const Vec3& cameraPos, RenderFrame& frame) {
   const size_t n = points.size();
-  RibbonBatch& batch = frame.AddRibbonBatch();
-  batch.material = material;
   const size_t segments = loop ? n : n - 1;
-  batch.vertices.reserve(segments * 6);
+  RibbonBatch& batch = frame.AddRibbonBatch(segments * 6);
+  batch.material = material;
   const auto sideAt = [&](size_t i) {
     const Vec3 prev = points[i == 0 ? (loop ? n - 1 : 0) : i - 1];
     const Vec3 next = points[i + 1 >= n ? (loop ? 0 : n - 1) : i + 1];

@@ -37,6 +37,11 @@ void RagdollGetUp::Awake() {
     engine::Log::Warning(engine::Log::Join("RagdollGetUp on '", GetSceneObject().Path(),
                                            "': no hips at '", hipsPath, "'; nothing to blend"));
   FindLimbs();
+  // Which channels the get-up animates, found now rather than at the first get-up (looked up
+  // then if the controller comes later).
+  if (const engine::Animator* animator = _animator.Get(); animator && animator->GetController())
+    MarkAnimatedChannels();
+  _groundHits.reserve(kGroundHitsRoom);
 }
 
 void RagdollGetUp::FindLimbs() {
@@ -143,12 +148,12 @@ bool RagdollGetUp::PlaceRootUnderHips() {
 }
 
 float RagdollGetUp::GroundBelowHips(float fallback) const {
-  // Once per get-up, so the ray cast's list is no per-frame cost.
   engine::Physics::SyncTransforms();
   const engine::Vec3 from = _storedHipsPosition + engine::Vec3{0, 0.2f, 0};
-  for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(
-           from, engine::Vec3::Down(), kGroundSearchDistance, engine::kDefaultRaycastLayers,
-           engine::QueryTriggerInteraction::Ignore)) {
+  engine::Physics::RaycastAll(_groundHits, from, engine::Vec3::Down(), kGroundSearchDistance,
+                              engine::kDefaultRaycastLayers,
+                              engine::QueryTriggerInteraction::Ignore);
+  for (const engine::RaycastHit& hit : _groundHits) {
     const engine::Transform* t = hit.GetTransform();
     if (t && t->IsChildOf(GetTransform())) continue;  // our own limbs
     return hit.point.y;

@@ -25,6 +25,7 @@
 #include "engine/core/object.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
+#include "engine/physics/physics.h"
 
 namespace engine {
 class Animator;
@@ -69,6 +70,8 @@ class RagdollGetUp final : public engine::Component {
  private:
   enum class State { Animated, Ragdolled, Blending };
   static constexpr float kGroundSearchDistance = 3.0f;
+  /// Hits of the ground search made room for ahead (more only make it grow once).
+  static constexpr size_t kGroundHitsRoom = 16;
   struct Limb {
     engine::Ref<engine::Transform> transform;
     engine::Ref<engine::RigidBody> body;
@@ -90,6 +93,8 @@ class RagdollGetUp final : public engine::Component {
   /// Height of the first surface below the stored hips that is not part of this body, or
   /// `fallback` when there is none within kGroundSearchDistance.
   float GroundBelowHips(float fallback) const;
+  /// The ground search's hits, kept so that a get-up allocates nothing.
+  mutable std::vector<engine::RaycastHit> _groundHits;
   /// Writes stored pose × (1 − t) + animated pose × t.
   void ApplyBlend(float t);
 

@@ -373,6 +373,38 @@ TEST_F(PhysicsScene, OverlapSphereNonAllocWritesIntoTheCallersBuffer) {
   EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 0}, 10.0f, small), 3);
 }
 
+// A blast's buffer may have grown in an earlier, larger room: a caller's buffer larger than
+// anything the world holds makes the query no room of its own.
+TEST_F(PhysicsScene, OverlapSphereNonAllocWithABufferLargerThanTheWorldAllocatesNothing) {
+  for (int i = 0; i < 8; ++i)
+    MakeBox("B" + std::to_string(i), {i * 1.5f, 0, 0})->GetComponent<RigidBody>()->useGravity =
+        false;
+  Frames(1);
+  std::vector<Collider*> buffer(4096);
+  int n;
+  {
+    engine::testing::AllocationCounter counter;
+    n = Physics::OverlapSphereNonAlloc({0, 0, 0}, 20.0f, buffer);
+    EXPECT_EQ(counter.Count(), 0u);
+  }
+  EXPECT_EQ(n, 8);
+}
+
+// More colliders than the query's room made at the start: every one is still found.
+TEST_F(PhysicsScene, OverlapSphereNonAllocFindsEveryColliderOfALargeWorld) {
+  constexpr int kColliders = 1500;
+  for (int i = 0; i < kColliders; ++i) {
+    SceneObject* o = engine.CreateObject("S" + std::to_string(i));
+    o->GetTransform().SetPosition({static_cast<float>(i % 40), 0, static_cast<float>(i / 40)});
+    o->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+  }
+  Frames(1);
+  std::vector<Collider*> buffer(4096);
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({20, 0, 20}, 100.0f, buffer), kColliders);
+  std::vector<Collider*> small(kColliders - 1);
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({20, 0, 20}, 100.0f, small), kColliders - 1);
+}
+
 TEST_F(PhysicsScene, LayerCollisionMatrixUsesObjectLayers) {
   SceneObject* floor = MakeFloor();
   floor->SetLayer(9);

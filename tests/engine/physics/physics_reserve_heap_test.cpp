@@ -1,0 +1,65 @@
+// Its own program, since the physics library's pool keeps its slabs for the program's life:
+// once room is made ahead for a group of pieces, switching them on in a pile (pairs among
+// them and with the floor, one island, contacts for the solver) takes no block from the
+// system heap through the physics library.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/bullet_allocations.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+namespace {
+
+TEST(PhysicsReserveHeap, APileOfReservedPiecesTakesNothingFromTheHeap) {
+  physics::CountBulletAllocations();
+  RegisterPhysicsComponents();
+  Engine engine;
+  SceneObject* floor = engine.CreateObject("Floor");
+  floor->GetTransform().SetPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+  // A few bodies already in the world, at rest: the steps have sized what they use for them.
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* o = engine.CreateObject("Warm " + std::to_string(i));
+    o->GetTransform().SetPosition({10.0f + static_cast<float>(i) * 2, 0.5f, 0});
+    o->AddComponent<BoxCollider>();
+    o->AddComponent<RigidBody>();
+  }
+  for (int i = 0; i < 10; ++i)
+    engine.Frame(0.02);
+
+  // Sixty pieces stacked close in a heap: many more pairs and contacts than the world has
+  // had.
+  constexpr int kPieces = 60;
+  SceneObject* pile = engine.CreateObject("Pile");
+  pile->SetActive(false);
+  for (int i = 0; i < kPieces; ++i) {
+    SceneObject* piece = engine.CreateObject("Piece " + std::to_string(i), pile);
+    piece->GetTransform().SetPosition({static_cast<float>(i % 5) * 0.55f,
+                                       0.25f + static_cast<float>(i / 25) * 0.5f,
+                                       static_cast<float>((i / 5) % 5) * 0.55f});
+    piece->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    piece->AddComponent<RigidBody>();
+  }
+  PhysicsSystem::Of(engine).Reserve(kPieces, kPieces, 1);
+
+  const size_t heap = physics::BulletHeapAllocationCount();
+  pile->SetActive(true);
+  for (int i = 0; i < 60; ++i)
+    engine.Frame(0.02);
+  EXPECT_EQ(physics::BulletHeapAllocationCount() - heap, 0u);
+  // The pile came apart as a pile does: its pieces touch (the room made ahead left no pair
+  // of its own behind).
+  EXPECT_GT(PhysicsSystem::Of(engine).World().ManifoldCount(), static_cast<size_t>(kPieces));
+}
+
+}  // namespace
+}  // namespace engine
