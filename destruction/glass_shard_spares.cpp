@@ -77,6 +77,10 @@ BreakableSurface* ShardSpares::Source() const {
 size_t ShardSpares::Refill(size_t budget) {
   // Not in the frame of a fracture nor in the next, where its shards take their first step.
   if (_ready.size() >= kCopies || _engine->GetClock().FrameCount() <= _lastTouched + 1) return 0;
+  // A set that was full once is topped up only when it could not serve a whole fracture.
+  if (_filled && _ready.size() >= kShardsPerFracture) return 0;
+  // A set that was full once is topped up only when it could not serve a whole fracture.
+  if (_filled && _ready.size() >= kShardsPerFracture) return 0;
   BreakableSurface* source = _source.Get();
   if (!source || source->broken || !source->IsActiveAndEnabled()) return 0;
   engine::SceneObject& original = source->GetSceneObject();
@@ -92,6 +96,8 @@ size_t ShardSpares::Refill(size_t budget) {
     ++made;
   }
   if (made == 0) return 0;
+  _filled = _ready.size() >= kCopies;
+  _filled = _ready.size() >= kCopies;
   // Placing the ready copies at once finds room in the physics world, the drawing list and
   // under the pane's parent.
   engine::PhysicsSystem::Of(*_engine).Reserve(_ready.size(), _ready.size(), 1);

@@ -23,6 +23,9 @@ Engine::Engine() : _scenes(std::make_unique<SceneManager>(*this)) {
   _pendingStart.reserve(256);
   _pendingDestroy.reserve(128);
   _destroyScratch.reserve(128);
+  _destroyTreeScratch.resize(4);
+  for (std::vector<SceneObject*>& list : _destroyTreeScratch)
+    list.reserve(128);
 }
 
 Engine::~Engine() {
@@ -359,17 +362,24 @@ void Engine::DestroyObjectNow(SceneObject& object) {
     object.Deactivate();
   }
   if (!Object::Resolve(id)) return;  // a callback destroyed it already
-  // The list of the tree's objects reuses the last destruction's storage (taken out while in
-  // use: a callback may destroy another tree now), so destroying an effect allocates nothing.
-  struct KeptList {
-    std::vector<SceneObject*>& kept;
-    std::vector<SceneObject*> list;
-    explicit KeptList(std::vector<SceneObject*>& k) : kept(k), list(std::move(k)) { list.clear(); }
-    ~KeptList() {
-      if (list.capacity() > kept.capacity()) kept = std::move(list);
+  // The list of the tree's objects reuses the storage of the last destruction at this depth
+  // (a callback may destroy another tree now, with a list of its own), so destroying an
+  // effect, or a set of copies that goes with the last piece of what it served, allocates
+  // nothing.
+  struct DepthList {
+    Engine& engine;
+    explicit DepthList(Engine& e) : engine(e) {
+      if (engine._destroyTreeScratch.size() <= engine._destroyTreeDepth)
+        engine._destroyTreeScratch.emplace_back();
+      ++engine._destroyTreeDepth;
     }
-  } kept(_destroyTreeScratch);
-  std::vector<SceneObject*>& tree = kept.list;
+    ~DepthList() { --engine._destroyTreeDepth; }
+    std::vector<SceneObject*>& List() {
+      return engine._destroyTreeScratch[engine._destroyTreeDepth - 1];
+    }
+  } depth(*this);
+  std::vector<SceneObject*>& tree = depth.List();
+  tree.clear();
   tree.push_back(&object);
   for (size_t i = 0; i < tree.size(); ++i)
     for (Transform* child : tree[i]->_transform->Children())

@@ -9,6 +9,7 @@
 //   pending scene load.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,7 +233,11 @@ class Engine {
   std::vector<ObjectId> _pendingStart;
   std::vector<PendingDestroy> _pendingDestroy;
   std::vector<PendingDestroy> _destroyScratch;
-  std::vector<SceneObject*> _destroyTreeScratch;  // DestroyObjectNow's list, kept for reuse
+  // DestroyObjectNow's lists, one per depth of destructions inside destructions (a callback
+  // may destroy another tree while one is being destroyed), kept for reuse; a deque keeps
+  // the outer lists in place while a deeper one is added.
+  std::deque<std::vector<SceneObject*>> _destroyTreeScratch;
+  size_t _destroyTreeDepth = 0;
   // Sliced teardown: roots asked for (DestroyInSlices) until their destruction, and the
   // objects whose memory is still to be freed (a parent stays until its children are gone).
   std::vector<ObjectId> _slicedRoots;

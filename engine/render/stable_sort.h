@@ -12,6 +12,11 @@ namespace engine {
 
 template <class T, class Less>
 void StableSort(std::vector<T>& items, Less less) {
+  // As much room as the list itself has, taken on the first call whatever the list holds: a
+  // list that first passes the run length in a busy frame (transparent shards appearing)
+  // finds the scratch ready, and one that grows does not grow the scratch step by step too.
+  static thread_local std::vector<T> scratch;
+  if (scratch.capacity() < items.capacity()) scratch.reserve(items.capacity());
   const size_t n = items.size();
   if (n < 2) return;
   // Short runs by insertion first: the usual handful of items never reaches the merge.
@@ -24,10 +29,6 @@ void StableSort(std::vector<T>& items, Less less) {
     }
   }
   if (n <= kRun) return;
-  static thread_local std::vector<T> scratch;
-  // As much room as the list itself has: a list that passes the run length while it grows
-  // (transparent shards appearing) does not grow the scratch step by step too.
-  if (scratch.capacity() < items.capacity()) scratch.reserve(items.capacity());
   scratch.resize(n);
   std::vector<T>* from = &items;
   std::vector<T>* to = &scratch;

@@ -1,8 +1,8 @@
 // Fracturing panes: the slab mesh, the pane built from its scale, the Voronoi shards, the
 // collision rule and the glass burst.
 
-#include "ui/ui_buttons.h"
 #include "destruction/breakable_surface.h"
+#include "ui/ui_buttons.h"
 
 #include <gtest/gtest.h>
 

@@ -75,7 +75,8 @@ class GlassWarmFractureTest : public ::testing::Test {
     for (int i = 0; i < 900; ++i) {
       bool ready = RoomController::instance->PreparedRoomReady();
       for (BreakableSurface* pane : Panes())
-        ready = ready && (pane->Rigidbody()->mass <= 1 || pane->SparesReady() == 10);
+        ready =
+            ready && (pane->Rigidbody()->mass <= 1 || pane->SparesReady() == ShardSpares::kCopies);
       if (ready) break;
       world.Step();
     }
@@ -127,7 +128,7 @@ TEST_P(WarmPaneFracture, AllocatesNothing) {
   Warm();
   BreakableSurface* pane = Named(c.pane);
   ASSERT_NE(pane, nullptr);
-  ASSERT_EQ(pane->SparesReady(), 10u);
+  ASSERT_EQ(pane->SparesReady(), ShardSpares::kCopies);
   const Cost cost = Break(*pane, c.blast);
   EXPECT_GE(cost.shards, 2u);
   EXPECT_EQ(cost.operatorNew, 0u);
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Panes, WarmPaneFracture,
                                            FractureCase{"table_top_blasted", "Table Top", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(GlassWarmFractureTest, AShardBreakingAgainAllocatesNothingOnceItsSetIsRefilled) {
+TEST_F(GlassWarmFractureTest, AShardBreakingAgainAllocatesNothingFromWhatItsSetKept) {
   Warm();
   BreakableSurface* pane = Named("Table Top");
   ASSERT_NE(pane, nullptr);
@@ -155,9 +156,10 @@ TEST_F(GlassWarmFractureTest, AShardBreakingAgainAllocatesNothingOnceItsSetIsRef
       shard = s;
   ASSERT_NE(shard, nullptr);
   ASSERT_GT(shard->Rigidbody()->mass, 1.0f);
-  for (int i = 0; i < 30 && shard->SparesReady() < 10; ++i)
-    world.Step();
-  ASSERT_EQ(shard->SparesReady(), 10u);
+  // The set held three fractures' shards: the pane's took one share, and what is left
+  // serves this one whole without topping up first.
+  world.Step(2);
+  ASSERT_GE(shard->SparesReady(), ShardSpares::kShardsPerFracture);
   const Cost cost = Break(*shard, true);
   EXPECT_GE(cost.shards, 2u);
   EXPECT_EQ(cost.operatorNew, 0u);
@@ -171,12 +173,12 @@ TEST_F(GlassWarmFractureTest, CopiesMadeAheadStayOutOfTheGameAndGoWithAReset) {
   world->FindObjectsOfType(everywhere, true);
   EXPECT_EQ(everywhere.size(), livePanes) << "copies made ahead are not found by searches";
 
-  // Each pane that can fracture has its ten.
+  // Each pane that can fracture has its set.
   size_t heavy = 0;
   for (BreakableSurface* pane : Panes())
     heavy += pane->Rigidbody()->mass > 1;
   ASSERT_GE(heavy, 2u);
-  EXPECT_EQ(ShardSpares::LiveCopies(), 10 * heavy);
+  EXPECT_EQ(ShardSpares::LiveCopies(), ShardSpares::kCopies * heavy);
 
   // A reset replaces the room: the old room's copies made ahead go with it (a broken pane's
   // with its last heavy shard), and the new room's are made again.
@@ -187,7 +189,7 @@ TEST_F(GlassWarmFractureTest, CopiesMadeAheadStayOutOfTheGameAndGoWithAReset) {
   EXPECT_EQ(ShardSpares::LiveCopies(), 0u);
   world.Step(40);
   Warm();
-  EXPECT_EQ(ShardSpares::LiveCopies(), 10 * heavy);
+  EXPECT_EQ(ShardSpares::LiveCopies(), ShardSpares::kCopies * heavy);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_P(ShardLayout, IsTheSameForASeedAndAnImpact) {
     ASSERT_NE(pane, nullptr);
     pane->GetTransform().SetLocalPosition({-1.7f, 0.755f, 2.4f});
     world.Step(madeAhead ? 30 : 1);
-    EXPECT_EQ(pane->SparesReady(), madeAhead ? 10u : 0u);
+    EXPECT_EQ(pane->SparesReady(), madeAhead ? ShardSpares::kCopies : 0u);
     engine::Random::Global().Seed(c.seed);
     const Vec3 at = pane->GetTransform().GetPosition() + Vec3(c.impact.x, c.impact.y, 0);
     pane->Break(at, at + Vec3(0, 0, -0.5f), c.force, c.force > 0 ? 3.0f : 0.0f, false);
@@ -122,7 +122,7 @@ TEST_F(GlassTest, CopiesMadeAheadAreOutsideThePhysicsWorldAndSearches) {
   engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(world.GetEngine());
   const size_t bodies = physics.BodyCount(), colliders = physics.ColliderCount();
   world.Step(10);
-  ASSERT_EQ(pane->SparesReady(), 10u);
+  ASSERT_EQ(pane->SparesReady(), ShardSpares::kCopies);
   EXPECT_EQ(physics.BodyCount(), bodies);
   EXPECT_EQ(physics.ColliderCount(), colliders);
   std::vector<BreakableSurface*> found;
@@ -145,8 +145,8 @@ TEST_F(GlassTest, HeavyShardsOfAPaneBrokenBeforeItsFirstFrameShareOneSet) {
   std::vector<BreakableSurface*> shards = Panes();
   ASSERT_GE(shards.size(), 2u);
   for (BreakableSurface* shard : shards)
-    EXPECT_EQ(shard->SparesReady(), 10u);
-  EXPECT_EQ(ShardSpares::LiveCopies() - before, 10u);
+    EXPECT_EQ(shard->SparesReady(), ShardSpares::kCopies);
+  EXPECT_EQ(ShardSpares::LiveCopies() - before, ShardSpares::kCopies);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,6 +342,35 @@ INSTANTIATE_TEST_SUITE_P(
                          {-0.079104f, -0.205482f}}},
                    }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A set tops itself up only when it could not serve a whole fracture any more: each top-up
+// takes memory from the heap, so a pane and two of its heavy pieces break from copies made
+// before the first of them.
+TEST_F(GlassTest, ASetIsToppedUpOnlyWhenItCouldNotServeAWholeFracture) {
+  BreakableSurface* pane = MakePane({1.36f, 1.28f, 0.02f});
+  ASSERT_NE(pane, nullptr);
+  world.Step(12);
+  ASSERT_EQ(pane->SparesReady(), ShardSpares::kCopies);
+  BreakableSurface* next = pane;
+  for (int fracture = 0; fracture < 4; ++fracture) {
+    SCOPED_TRACE(fracture);
+    ASSERT_NE(next, nullptr);
+    const size_t before = next->SparesReady();
+    // A blast keeps the mass in every shard, so each can fracture again.
+    const Vec3 at = next->GetTransform().GetPosition();
+    next->Break(at, at + Vec3(0, 0, -0.5f), 400, 3, false);
+    world.Step();
+    next = nullptr;
+    for (BreakableSurface* shard : Panes())
+      if (!next || shard->Rigidbody()->mass > next->Rigidbody()->mass) next = shard;
+    ASSERT_NE(next, nullptr);
+    const size_t left = next->SparesReady();
+    ASSERT_LT(left, before);
+    world.Step(12);
+    EXPECT_EQ(next->SparesReady(),
+              left < ShardSpares::kShardsPerFracture ? ShardSpares::kCopies : left);
+  }
+}
 
 }  // namespace
 }  // namespace Brakkon::test
