@@ -4,10 +4,10 @@
 // and clearing the shards away are not. The pane's fracture point and the sites change every
 // iteration (the game's seeded random).
 //   PaneFracture: broken in the frame it appears, so every shard is a fresh copy of the pane;
-//   WarmPaneFracture: broken once its ten copies made ahead are ready (the game's case: a
+//   WarmPaneFracture: broken once its copies made ahead are ready (the game's case: a
 //   pane that has stood a few frames), which also reports what those copies hold (heap
 //   bytes in use, from malloc's own figures) and, as an upper bound of one copy's making, the
-//   time of the frames that make them over the ten copies.
+//   time of the frames that make them over the number of copies.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 
 #include "destruction/breakable_surface.h"
 #include "destruction/destruction_types.h"
+#include "destruction/glass_shard_spares.h"
 #include "engine/content/content_loader.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -100,7 +101,7 @@ void WarmPaneFracture(benchmark::State& state) {
     world.Step();
     const size_t before = mallinfo2().uordblks;
     const auto refillStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20 && surface->SparesReady() < 10; ++i)
+    for (int i = 0; i < 20 && surface->SparesReady() < Brakkon::ShardSpares::kCopies; ++i)
       world.Step();
     refillSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - refillStart).count();
@@ -124,9 +125,10 @@ void WarmPaneFracture(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(shards), benchmark::Counter::kAvgIterations);
   state.counters["copies_kB"] =
       benchmark::Counter(copyBytes / 1024.0, benchmark::Counter::kAvgIterations);
-  // An upper bound of one copy's making: the refill frames' whole time over the ten copies.
+  // An upper bound of one copy's making: the refill frames' whole time over the set's copies.
   state.counters["us_per_copy"] =
-      benchmark::Counter(refillSeconds * 1e6 / 10.0, benchmark::Counter::kAvgIterations);
+      benchmark::Counter(refillSeconds * 1e6 / static_cast<double>(Brakkon::ShardSpares::kCopies),
+                         benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(WarmPaneFracture)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
