@@ -44,6 +44,27 @@ void RegisterTypes() {
   Brakkon::RegisterDestructionTypes();
 }
 
+// Breaks `surface` at a random point, times the break and the shards' first physics step as
+// the iteration's time, then clears the shards away; returns how many there were.
+long BreakTimedAndClear(engine::testing::TestWorld& world, Brakkon::BreakableSurface& surface,
+                        benchmark::State& state, std::vector<Brakkon::BreakableSurface*>& found) {
+  const engine::Vec3 at{engine::Random::Global().Range(-0.8f, 0.8f),
+                        engine::Random::Global().Range(-0.4f, 0.4f), 0};
+  const auto start = std::chrono::steady_clock::now();
+  surface.Break(at, at, 0, 0, true);
+  world.Step();  // the shards' first physics step: their bodies, hulls and contacts
+  const auto end = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+
+  found.clear();
+  world->FindObjectsOfType(found);
+  const long shards = static_cast<long>(found.size());
+  for (Brakkon::BreakableSurface* s : found)
+    world->Destroy(s->GetSceneObject());
+  world.Step();
+  return shards;
+}
+
 void PaneFracture(benchmark::State& state) {
   RegisterTypes();
   engine::Log::SetLevel(engine::Log::Level::Warning);
@@ -60,20 +81,7 @@ void PaneFracture(benchmark::State& state) {
   for (auto _ : state) {
     engine::SceneObject* copy = world->Instantiate(*pane.value);
     auto* surface = copy->GetComponent<Brakkon::BreakableSurface>();
-    const engine::Vec3 at{engine::Random::Global().Range(-0.8f, 0.8f),
-                          engine::Random::Global().Range(-0.4f, 0.4f), 0};
-    const auto start = std::chrono::steady_clock::now();
-    surface->Break(at, at, 0, 0, true);
-    world.Step();  // the shards' first physics step: their bodies, hulls and contacts
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-
-    found.clear();
-    world->FindObjectsOfType(found);
-    shards += static_cast<long>(found.size());
-    for (Brakkon::BreakableSurface* s : found)
-      world->Destroy(s->GetSceneObject());
-    world.Step();
+    shards += BreakTimedAndClear(world, *surface, state, found);
   }
   state.counters["shards"] =
       benchmark::Counter(static_cast<double>(shards), benchmark::Counter::kAvgIterations);
@@ -106,20 +114,7 @@ void WarmPaneFracture(benchmark::State& state) {
     refillSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - refillStart).count();
     copyBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
-    const engine::Vec3 at{engine::Random::Global().Range(-0.8f, 0.8f),
-                          engine::Random::Global().Range(-0.4f, 0.4f), 0};
-    const auto start = std::chrono::steady_clock::now();
-    surface->Break(at, at, 0, 0, true);
-    world.Step();  // the shards' first physics step: their bodies, hulls and contacts
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-
-    found.clear();
-    world->FindObjectsOfType(found);
-    shards += static_cast<long>(found.size());
-    for (Brakkon::BreakableSurface* s : found)
-      world->Destroy(s->GetSceneObject());
-    world.Step();
+    shards += BreakTimedAndClear(world, *surface, state, found);
   }
   state.counters["shards"] =
       benchmark::Counter(static_cast<double>(shards), benchmark::Counter::kAvgIterations);

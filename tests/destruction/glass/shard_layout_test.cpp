@@ -19,6 +19,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_filter.h"
 #include "glass_fixture.h"
+#include "tests/support/same_outline.h"
 
 namespace Brakkon::test {
 namespace {
@@ -39,21 +40,6 @@ struct LayoutCase {
   float force;  // > 0: a blast's push, which keeps the pane's mass
   std::vector<ExpectedShard> shards;
 };
-
-// Whether `a` is `b` up to rounding, starting at any of its corners (clipping the cell edges in
-// another order starts the same outline at another corner).
-bool SameOutline(const std::vector<Vec2>& a, const std::vector<Vec2>& b, float tolerance) {
-  if (a.size() != b.size()) return false;
-  for (size_t start = 0; start < a.size(); ++start) {
-    bool same = true;
-    for (size_t i = 0; i < a.size() && same; ++i) {
-      const Vec2 p = a[(start + i) % a.size()], q = b[i];
-      same = std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance;
-    }
-    if (same) return true;
-  }
-  return false;
-}
 
 std::string Describe(const std::vector<BreakableSurface*>& shards) {
   std::string out;

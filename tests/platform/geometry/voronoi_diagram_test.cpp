@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "tests/support/same_outline.h"
 
 namespace platform {
 namespace {
 
+using Brakkon::test::SameOutline;
 using engine::Vec2;
 
 float SignedArea(const std::vector<Vec2>& polygon) {
@@ -161,21 +163,6 @@ TEST(VoronoiDiagram, ClippedCellsKeepTheInputWindingAndTileThePolygon) {
 }
 
 // ---- Clipping to the nearest region without the diagram ------------------------------
-
-// Whether `a` is `b` up to rounding, starting at any corner.
-bool SameOutline(const std::vector<Vec2>& a, const std::vector<Vec2>& b, float tolerance) {
-  if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  for (size_t start = 0; start < a.size(); ++start) {
-    bool same = true;
-    for (size_t i = 0; i < a.size() && same; ++i) {
-      const Vec2 p = a[(start + i) % a.size()], q = b[i];
-      same = std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance;
-    }
-    if (same) return true;
-  }
-  return false;
-}
 
 TEST(NearestRegion, IsTheVoronoiCellClippedToThePolygon) {
   engine::Random random(11);
