@@ -44,6 +44,31 @@ void RegisterTypes() {
   Brakkon::RegisterDestructionTypes();
 }
 
+// A still world without gravity and the pane's template, as each fracture case starts; the
+// fracture points come from the game's random numbers, seeded alike for both.
+struct PaneWorld {
+  static bool Prepare() {
+    RegisterTypes();
+    engine::Log::SetLevel(engine::Log::Level::Warning);
+    return true;
+  }
+  static engine::Loaded<engine::SceneObject*> Load(engine::testing::TestWorld& world) {
+    engine::Physics::SetGravity({0, 0, 0});
+    auto pane =
+        engine::LoadTemplateFromText(world.GetEngine(), nullptr, kPane, "pane.json", "Pane");
+    engine::Random::Global().Seed(5);
+    return pane;
+  }
+  /// A fresh copy of the pane in the world.
+  Brakkon::BreakableSurface* NewPane() {
+    return world->Instantiate(*pane.value)->GetComponent<Brakkon::BreakableSurface>();
+  }
+
+  bool prepared = Prepare();  // before the world: its components' types are registered
+  engine::testing::TestWorld world{0.02};
+  engine::Loaded<engine::SceneObject*> pane = Load(world);
+};
+
 // Breaks `surface` at a random point, times the break and the shards' first physics step as
 // the iteration's time, then clears the shards away; returns how many there were.
 long BreakTimedAndClear(engine::testing::TestWorld& world, Brakkon::BreakableSurface& surface,
@@ -66,21 +91,16 @@ long BreakTimedAndClear(engine::testing::TestWorld& world, Brakkon::BreakableSur
 }
 
 void PaneFracture(benchmark::State& state) {
-  RegisterTypes();
-  engine::Log::SetLevel(engine::Log::Level::Warning);
-  engine::testing::TestWorld world(0.02);
-  engine::Physics::SetGravity({0, 0, 0});
-  auto pane = engine::LoadTemplateFromText(world.GetEngine(), nullptr, kPane, "pane.json", "Pane");
-  if (!pane.Ok()) {
-    state.SkipWithError(pane.error.c_str());
+  PaneWorld bench;
+  if (!bench.pane.Ok()) {
+    state.SkipWithError(bench.pane.error.c_str());
     return;
   }
-  engine::Random::Global().Seed(5);
+  engine::testing::TestWorld& world = bench.world;
   long shards = 0;
   std::vector<Brakkon::BreakableSurface*> found;
   for (auto _ : state) {
-    engine::SceneObject* copy = world->Instantiate(*pane.value);
-    auto* surface = copy->GetComponent<Brakkon::BreakableSurface>();
+    Brakkon::BreakableSurface* surface = bench.NewPane();
     shards += BreakTimedAndClear(world, *surface, state, found);
   }
   state.counters["shards"] =
@@ -89,23 +109,18 @@ void PaneFracture(benchmark::State& state) {
 BENCHMARK(PaneFracture)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void WarmPaneFracture(benchmark::State& state) {
-  RegisterTypes();
-  engine::Log::SetLevel(engine::Log::Level::Warning);
-  engine::testing::TestWorld world(0.02);
-  engine::Physics::SetGravity({0, 0, 0});
-  auto pane = engine::LoadTemplateFromText(world.GetEngine(), nullptr, kPane, "pane.json", "Pane");
-  if (!pane.Ok()) {
-    state.SkipWithError(pane.error.c_str());
+  PaneWorld bench;
+  if (!bench.pane.Ok()) {
+    state.SkipWithError(bench.pane.error.c_str());
     return;
   }
-  engine::Random::Global().Seed(5);
+  engine::testing::TestWorld& world = bench.world;
   long shards = 0;
   double copyBytes = 0;
   double refillSeconds = 0;  // the frames in which the copies are made, whole
   std::vector<Brakkon::BreakableSurface*> found;
   for (auto _ : state) {
-    engine::SceneObject* copy = world->Instantiate(*pane.value);
-    auto* surface = copy->GetComponent<Brakkon::BreakableSurface>();
+    Brakkon::BreakableSurface* surface = bench.NewPane();
     world.Step();
     const size_t before = mallinfo2().uordblks;
     const auto refillStart = std::chrono::steady_clock::now();

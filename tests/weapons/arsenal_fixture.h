@@ -20,6 +20,7 @@
 #include "services/object_pool_manager.h"
 #include "services/service_types.h"
 #include "tests/weapons/weapons_fixture.h"
+#include "weapons/projectile_multishot.h"
 #include "weapons/weapon_types.h"
 
 namespace Brakkon::test {
@@ -68,6 +69,19 @@ class ArsenalFixture : public WeaponsFixture {
     T* weapon = loaded.value->GetComponent<T>();
     EXPECT_NE(weapon, nullptr) << path;
     return weapon;
+  }
+  /// Holds the shipped minigun on the screen's centre for two seconds, so that its bullet,
+  /// flash and bullet-hole pools are in use, with no reloads after; false when it did not fire.
+  bool HoldMinigunUntilWarm() {
+    auto* minigun = Template<ProjectileMultishot>("Weapons/Minigun");
+    if (!minigun) return false;
+    minigun->data.MaxAmmo = 0;  // no reloads in the measured frames
+    controller->SelectWeapon(minigun);
+    world.Press(kCentre);
+    world.Simulate(2.0);
+    const size_t launched = Events("bullet_launched").size();
+    EXPECT_GT(launched, 50u);
+    return launched > 50;
   }
   /// The aiming ray's hit from the camera towards `point`.
   engine::RaycastHit HitAt(engine::Vec3 point) {

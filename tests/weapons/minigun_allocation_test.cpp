@@ -25,13 +25,7 @@ size_t CountOf(const std::string& text, const std::string& key) {
 class MinigunAllocationTest : public ArsenalFixture {};
 
 TEST_F(MinigunAllocationTest, HeldMinigunAllocatesNothingOnceItsPoolsAreWarm) {
-  auto* minigun = Template<ProjectileMultishot>("Weapons/Minigun");
-  ASSERT_NE(minigun, nullptr);
-  minigun->data.MaxAmmo = 0;  // no reloads in the measured frames
-  controller->SelectWeapon(minigun);
-  world.Press(kCentre);
-  world.Simulate(2.0);  // the bullet, flash and bullet-hole pools in use
-  ASSERT_GT(Events("bullet_launched").size(), 50u);
+  ASSERT_TRUE(HoldMinigunUntilWarm());
   // Measured as the game runs, without the test's event capture (it writes each event out).
   engine::EventLog::Close();
   engine::physics::CountBulletAllocations();

@@ -18,13 +18,7 @@ namespace {
 class MinigunHeapTest : public ArsenalFixture {};
 
 TEST_F(MinigunHeapTest, AWarmFrameOfAHeldMinigunTakesNothingFromTheHeap) {
-  auto* minigun = Template<ProjectileMultishot>("Weapons/Minigun");
-  ASSERT_NE(minigun, nullptr);
-  minigun->data.MaxAmmo = 0;  // no reloads in the measured frames
-  controller->SelectWeapon(minigun);
-  world.Press(kCentre);
-  world.Simulate(2.0);
-  ASSERT_GT(Events("bullet_launched").size(), 50u);
+  ASSERT_TRUE(HoldMinigunUntilWarm());
   engine::EventLog::Close();  // measured as the game runs, without the test's event capture
   size_t worstNew = 0, worstHeap = 0, calls = 0;
   for (int i = 0; i < 120; ++i) {

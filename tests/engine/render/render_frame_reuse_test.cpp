@@ -14,6 +14,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/testing/allocation_counter.h"
+#include "tests/engine/render/headless_render_fixture.h"
 
 namespace engine {
 namespace {
@@ -22,16 +23,8 @@ using testing::AllocationCounter;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-class RenderFrameReuseTest : public ::testing::Test {
+class RenderFrameReuseTest : public HeadlessRenderTest {
  protected:
-  void SetUp() override {
-    Screen::SetSize(640, 480);
-    renderer = RenderSystem::Install(engine, nullptr);  // headless
-    SceneObject* cam = engine.CreateObject("Camera");
-    cam->SetTag("MainCamera");
-    cam->GetTransform().SetPosition({0, 0, -10});
-    cam->AddComponent<Camera>();
-  }
   /// A still effect at `at` with room for `most` particles made, as a pooled copy has.
   ParticleSystem* AddEffect(const Vec3& at, int most) {
     SceneObject* o = engine.CreateObject("Effect");
@@ -47,9 +40,6 @@ class RenderFrameReuseTest : public ::testing::Test {
     ps->ReserveParticles();
     return ps;
   }
-
-  Engine engine;
-  RenderSystem* renderer = nullptr;
 };
 
 TEST_F(RenderFrameReuseTest, AFrameDrawingMoreEffectsThanEverBeforeAllocatesNothing) {

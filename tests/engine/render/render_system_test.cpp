@@ -11,20 +11,13 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/trail_renderer.h"
+#include "tests/engine/render/headless_render_fixture.h"
 
 namespace engine {
 namespace {
 
-class RenderSystemTest : public ::testing::Test {
+class RenderSystemTest : public HeadlessRenderTest {
  protected:
-  void SetUp() override {
-    Screen::SetSize(640, 480);
-    renderer = RenderSystem::Install(engine, nullptr);  // headless
-    SceneObject* cam = engine.CreateObject("Camera");
-    cam->SetTag("MainCamera");
-    cam->GetTransform().SetPosition({0, 0, -10});
-    camera = cam->AddComponent<Camera>();
-  }
   MeshRenderer* AddMesh(const Vec3& at, const MeshPtr& mesh, const MaterialPtr& material) {
     SceneObject* o = engine.CreateObject("Mesh");
     o->GetTransform().SetPosition(at);
@@ -33,10 +26,6 @@ class RenderSystemTest : public ::testing::Test {
     r->sharedMaterial = material;
     return r;
   }
-
-  Engine engine;
-  RenderSystem* renderer = nullptr;
-  Camera* camera = nullptr;
 };
 
 TEST_F(RenderSystemTest, HeadlessRunsNeedNoGlAndCannotTakeScreenshots) {
