@@ -97,12 +97,55 @@ void PhysicsWorld::Reserve(size_t bodyCount, size_t colliderCount, size_t collid
   // The solver's rows for every slot's body, and for the contacts the free slots' pieces may
   // bring (a box resting on another or on the floor touches it at four points).
   const auto freeBodies = static_cast<int>(CountFree(w.bodies, w.freeBody));
-  w.solver->Reserve(objects, w.lastContactCount + 1024 + kContactsPerPiece * freeBodies,
-                    w.world->getNumConstraints() * 6 + 64);
+  // Made in slices at the start of the next steps, one a step.
+  w.solver->ReserveAhead(objects, w.lastContactCount + 1024 + kContactsPerPiece * freeBodies,
+                         w.world->getNumConstraints() * 6 + 64);
   // Pairs: two for each slot (a piece resting on the floor and against a neighbour).
   MakeRoomForPairs(*w.broadphase->getOverlappingPairCache(), *w.dispatcher, 2 * objects);
   w.dirtyBodies.reserve(w.dirtyBodies.size() + bodyCount);
   w.attachedTriggers.reserve(w.attachedTriggers.size() + colliderCount);
+}
+
+bool PhysicsWorld::ReservePending() const {
+  return _impl->solver->AheadPending();
+}
+
+void ReservingSolver::ReserveAhead(int bodies, int contacts, int rows) {
+  _aheadBodies = std::max(_aheadBodies, bodies);
+  _aheadContacts = std::max(_aheadContacts, contacts);
+  _aheadRows = std::max(_aheadRows, rows);
+  _aheadPending = true;
+}
+
+bool ReservingSolver::GrowAhead() {
+  if (!_aheadPending) return true;
+  // Each array that is short grows to half again what was asked (later requests, a piece
+  // more each, then fit), in one block; the largest first, so that a slice holds the most
+  // it can without going over. An array larger than a slice has one to itself.
+  size_t spent = 0;
+  bool complete = true;
+  const auto grow = [&](auto& array, int count) {
+    if (!complete || array.capacity() >= count) return;
+    const int room = count + count / 2;
+    const size_t bytes = static_cast<size_t>(room) * sizeof(array[0]);
+    if (spent > 0 && spent + bytes > kAheadBytesPerSlice) {
+      complete = false;
+      return;
+    }
+    array.reserve(room);
+    spent += bytes;
+  };
+  grow(m_tmpSolverContactFrictionConstraintPool, _aheadContacts * 2);
+  grow(m_tmpSolverContactConstraintPool, _aheadContacts);
+  grow(m_tmpSolverContactRollingFrictionConstraintPool, _aheadContacts);
+  grow(m_tmpSolverBodyPool, _aheadBodies + 1);
+  grow(m_tmpSolverNonContactConstraintPool, _aheadRows);
+  grow(m_orderTmpConstraintPool, _aheadContacts);
+  grow(m_orderNonContactConstraintPool, _aheadRows);
+  grow(m_orderFrictionConstraintPool, _aheadContacts * 2);
+  grow(m_tmpConstraintSizesPool, _aheadRows);
+  _aheadPending = !complete;
+  return complete;
 }
 
 }  // namespace engine::physics

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -166,11 +167,17 @@ class LayerFilter;
 
 /// Bullet's solver keeps its scratch arrays between steps but grows them a little at a
 /// time; this one makes room ahead of a step (with headroom), so steps do not allocate
-/// once the world has reached its size.
+/// once the world has reached its size. Room asked for ahead of time (the pieces of breaks
+/// to come) is made a slice at a time, at most kAheadBytesPerSlice of fresh memory a slice
+/// (one array at the least): the physics library zeroes what it takes, so taking megabytes
+/// at once is a frame's worth of page faults.
 ATTRIBUTE_ALIGNED16(class)
 ReservingSolver : public btSequentialImpulseConstraintSolver {
  public:
   BT_DECLARE_ALIGNED_ALLOCATOR();
+  static constexpr size_t kAheadBytesPerSlice = size_t{1} << 20;
+
+  /// The room this step needs, made now; then the next slice of the room asked for ahead.
   void Reserve(int bodies, int contacts, int rows) {
     Grow(m_tmpSolverBodyPool, bodies + 1);
     Grow(m_tmpSolverContactConstraintPool, contacts);
@@ -182,6 +189,16 @@ ReservingSolver : public btSequentialImpulseConstraintSolver {
     Grow(m_orderNonContactConstraintPool, rows);
     Grow(m_orderFrictionConstraintPool, contacts * 2);
     Grow(m_tmpConstraintSizesPool, rows);
+    static_cast<void>(GrowAhead());
+  }
+  /// Asks for room ahead (the most asked for is kept), made a slice at the start of each
+  /// step from the next on (GrowAhead): a frame that asks several times takes nothing more.
+  void ReserveAhead(int bodies, int contacts, int rows);
+  /// Makes the next slice of the room asked for ahead; true once all of it is there.
+  bool GrowAhead();
+  /// Whether room asked for ahead is still to be made.
+  bool AheadPending() const {
+    return _aheadPending;
   }
 
  private:
@@ -189,6 +206,8 @@ ReservingSolver : public btSequentialImpulseConstraintSolver {
   static void Grow(Array & a, int count) {
     if (a.capacity() < count) a.reserve(count * 2);
   }
+  int _aheadBodies = 0, _aheadContacts = 0, _aheadRows = 0;
+  bool _aheadPending = false;
 };
 
 struct PhysicsWorld::Impl {

@@ -197,7 +197,11 @@ class PhysicsWorld {
   /// Makes room ahead, so that creating up to `bodies` bodies and `colliders` colliders
   /// (at most `collidersEach` on one body) allocates nothing of ours: free slots with their
   /// lists sized. The physics library still makes its own objects (bodies, shapes, proxies).
+  /// The solver's rows for their contacts are made in slices of about a megabyte of fresh
+  /// memory (the physics library zeroes what it takes), one at the start of each of the next
+  /// steps (ReservePending until the last).
   void Reserve(size_t bodies, size_t colliders, size_t collidersEach);
+  bool ReservePending() const;
   /// Colliders still attached become static where they are.
   void DestroyBody(BodyHandle body);
   bool IsValid(BodyHandle body) const;

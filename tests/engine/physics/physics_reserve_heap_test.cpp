@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "engine/core/engine.h"
@@ -14,6 +16,7 @@
 #include "engine/physics/bullet_allocations.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {
@@ -50,6 +53,10 @@ TEST(PhysicsReserveHeap, APileOfReservedPiecesTakesNothingFromTheHeap) {
     piece->AddComponent<RigidBody>();
   }
   PhysicsSystem::Of(engine).Reserve(kPieces, kPieces, 1);
+  // The solver's room comes a slice a step.
+  for (int i = 0; i < 8 && PhysicsSystem::Of(engine).World().ReservePending(); ++i)
+    engine.Frame(0.02);
+  ASSERT_FALSE(PhysicsSystem::Of(engine).World().ReservePending());
 
   const size_t heap = physics::BulletHeapAllocationCount();
   pile->SetActive(true);
@@ -59,6 +66,43 @@ TEST(PhysicsReserveHeap, APileOfReservedPiecesTakesNothingFromTheHeap) {
   // The pile came apart as a pile does: its pieces touch (the room made ahead left no pair
   // of its own behind).
   EXPECT_GT(PhysicsSystem::Of(engine).World().ManifoldCount(), static_cast<size_t>(kPieces));
+}
+
+// Room for many pieces is megabytes of solver rows, which the physics library zeroes as it
+// takes them: made at once, a frame of page faults. It comes in slices, one a step, none
+// much over a megabyte, and a frame that asks again takes no second slice.
+TEST(PhysicsReserveHeap, RoomForManyPiecesComesASliceAStep) {
+  physics::CountBulletAllocations();
+  RegisterPhysicsComponents();
+  Engine engine;
+  SceneObject* floor = engine.CreateObject("Floor");
+  floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+  engine.Frame(0.02);
+  physics::PhysicsWorld& world = PhysicsSystem::Of(engine).World();
+  const auto heapBytes = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+
+  size_t before = heapBytes();
+  world.Reserve(250, 250, 1);
+  world.Reserve(260, 260, 1);  // a second request in the same frame
+  EXPECT_TRUE(world.ReservePending());
+  EXPECT_LT(heapBytes() - before, size_t{512} << 10) << "no solver rows in the asking frame";
+  int steps = 0;
+  size_t total = 0;
+  while (world.ReservePending()) {
+    ASSERT_LT(steps, 8) << "made within a few steps";
+    before = heapBytes();
+    engine.Frame(0.02);
+    const size_t taken = heapBytes() - before;
+    EXPECT_LT(taken, size_t{1400} << 10) << "step " << steps;
+    total += taken;
+    ++steps;
+  }
+  EXPECT_GE(steps, 2);
+  EXPECT_GT(total, size_t{1} << 20) << "the room asked for was made";
+  // Made once: asking for no more than that takes nothing.
+  world.Reserve(200, 200, 1);
+  engine.Frame(0.02);
+  EXPECT_FALSE(world.ReservePending());
 }
 
 }  // namespace
