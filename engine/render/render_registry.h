@@ -14,7 +14,16 @@ class Renderer;
 struct RenderRegistry {
   std::vector<Camera*> cameras;
   std::vector<Light*> lights;
-  std::vector<Renderer*> renderers;
+
+  /// The enabled renderers in the order they were enabled. Each knows its place, so that a
+  /// room's hundreds switching off or on do not each search the list: one that leaves leaves
+  /// a hole, closed up (the order kept) when the list is next read.
+  std::vector<Renderer*>& Renderers() {
+    if (_rendererHoles) CloseRendererHoles();
+    return _renderers;
+  }
+  void AddRenderer(Renderer& r);
+  void RemoveRenderer(Renderer& r);
 
   static RenderRegistry& Get() {
     static RenderRegistry registry;
@@ -28,6 +37,11 @@ struct RenderRegistry {
   static void Remove(std::vector<T*>& list, T* item) {
     std::erase(list, item);
   }
+
+ private:
+  void CloseRendererHoles();
+  std::vector<Renderer*> _renderers;
+  bool _rendererHoles = false;
 };
 
 }  // namespace engine

@@ -123,11 +123,12 @@ void RenderSystem::BuildFrame(const Camera* camera, RenderFrame& frame) {
   // Room for every renderer that may be enabled (the registry makes room ahead for broken
   // pieces), every particle system that may draw and every particle they can hold: a frame
   // drawing more than any before then allocates nothing.
-  const size_t renderers = RenderRegistry::Get().renderers.capacity();
+  std::vector<Renderer*>& enabled = RenderRegistry::Get().Renderers();
+  const size_t renderers = enabled.capacity();
   if (frame.opaque.capacity() < renderers) frame.opaque.reserve(renderers);
   if (frame.transparent.capacity() < renderers) frame.transparent.reserve(renderers);
   frame.ReserveParticles(ParticleSystem::EnabledRoom(), ParticleSystem::ParticleRoomOfAll());
-  for (Renderer* r : RenderRegistry::Get().renderers) {
+  for (Renderer* r : enabled) {
     if (!BelongsTo(*r, _engine)) continue;
     const Material* material = &r->DrawMaterial();
     if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {

@@ -5,7 +5,33 @@
 namespace engine {
 
 Renderer::~Renderer() {
-  RenderRegistry::Remove(RenderRegistry::Get().renderers, this);
+  RenderRegistry::Get().RemoveRenderer(*this);
+}
+
+void RenderRegistry::AddRenderer(Renderer& r) {
+  if (r._registrySlot >= 0) return;
+  // Holes are closed before the list would grow over them.
+  if (_rendererHoles && _renderers.size() == _renderers.capacity()) CloseRendererHoles();
+  r._registrySlot = static_cast<int32_t>(_renderers.size());
+  _renderers.push_back(&r);
+}
+
+void RenderRegistry::RemoveRenderer(Renderer& r) {
+  if (r._registrySlot < 0) return;
+  _renderers[static_cast<size_t>(r._registrySlot)] = nullptr;
+  r._registrySlot = -1;
+  _rendererHoles = true;
+}
+
+void RenderRegistry::CloseRendererHoles() {
+  size_t kept = 0;
+  for (Renderer* r : _renderers) {
+    if (!r) continue;
+    r->_registrySlot = static_cast<int32_t>(kept);
+    _renderers[kept++] = r;
+  }
+  _renderers.resize(kept);
+  _rendererHoles = false;
 }
 
 const MaterialPtr& Renderer::DefaultMaterial() {
@@ -33,15 +59,15 @@ const Material& Renderer::DrawMaterial() const {
 }
 
 void Renderer::ReserveEnabled(size_t count) {
-  std::vector<Renderer*>& enabled = RenderRegistry::Get().renderers;
+  std::vector<Renderer*>& enabled = RenderRegistry::Get().Renderers();
   enabled.reserve(enabled.size() + count);
 }
 
 void Renderer::OnEnable() {
-  RenderRegistry::Add(RenderRegistry::Get().renderers, this);
+  RenderRegistry::Get().AddRenderer(*this);
 }
 void Renderer::OnDisable() {
-  RenderRegistry::Remove(RenderRegistry::Get().renderers, this);
+  RenderRegistry::Get().RemoveRenderer(*this);
 }
 
 }  // namespace engine

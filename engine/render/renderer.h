@@ -3,6 +3,8 @@
 // the renderer's own copy on request, and world-space bounds. Disable the component to hide
 // it.
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/math/bounds.h"
 #include "engine/render/material.h"
@@ -49,7 +51,10 @@ class Renderer : public Component {
   static void ReserveEnabled(size_t count);
 
  private:
+  friend struct RenderRegistry;
   bool _ownsMaterial = false;
+  /// Its place in the registry's list of enabled renderers, -1 while not in it.
+  int32_t _registrySlot = -1;
 };
 
 }  // namespace engine

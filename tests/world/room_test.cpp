@@ -912,7 +912,7 @@ TEST_F(PreparedRoomTest, TheReplacedRoomIsNeverSeenAgainAndIsFreedWithinAFewFram
   // What the game sees of one room.
   const size_t bodies = Physics().BodyCount();
   const size_t colliders = Physics().ColliderCount();
-  const size_t renderers = engine::RenderRegistry::Get().renderers.size();
+  const size_t renderers = engine::RenderRegistry::Get().Renderers().size();
   const size_t objects = world->ObjectCount();
   engine::Ref<SceneObject> old = Controller().SpawnedActiveRoom();
   std::vector<engine::Ref<Character>> oldDummies = Controller().roomCharacters;
@@ -940,11 +940,11 @@ TEST_F(PreparedRoomTest, TheReplacedRoomIsNeverSeenAgainAndIsFreedWithinAFewFram
       EXPECT_LE(world->ObjectCount(), objects);
     else
       EXPECT_EQ(world->ObjectCount(), objects);
-    for (const engine::Renderer* r : engine::RenderRegistry::Get().renderers)
+    for (const engine::Renderer* r : engine::RenderRegistry::Get().Renderers())
       ASSERT_FALSE(r->IsDestroyQueued()) << r->GetSceneObject().Path();
     world.Step();
   }
-  EXPECT_EQ(engine::RenderRegistry::Get().renderers.size(), renderers);
+  EXPECT_EQ(engine::RenderRegistry::Get().Renderers().size(), renderers);
 }
 
 TEST_F(PreparedRoomTest, TheDummiesAfterAResetAreThoseOfTheSceneInItsOrder) {
