@@ -502,7 +502,8 @@ void PhysicsSystem::BuildJoints() {
   for (size_t i = 0; i < _joints.size(); ++i) {
     Joint& j = *_joints[i];
     if (j._broken) continue;
-    RigidBody* own = j.GetComponent<RigidBody>();
+    // Asked every step: found without a cast of each of the object's components.
+    RigidBody* own = physics::ComponentKind<RigidBody>::On(j.GetSceneObject());
     const physics::BodyHandle body = own ? own->_handle : physics::BodyHandle{};
     RigidBody* other = j.connectedBody.Get();
     const physics::BodyHandle connected = other ? other->_handle : physics::BodyHandle{};
@@ -596,20 +597,20 @@ void PhysicsSystem::WriteBack() {
       writeFromWorld(rb);
     }
   };
-  const std::span<const physics::BodyHandle> moved = _world->MovedBodies();
+  const std::span<void* const> moved = _world->MovedUsers();
   const std::span<const physics::BodyPose> poses = _world->MovedPoses();
   using physics::kPrefetchAhead;
   for (size_t i = 0; i < moved.size(); ++i) {
     // The bodies a few on, and the transforms of those nearer (see prefetch.h).
     if (i + kPrefetchAhead < moved.size()) {
-      if (const void* ahead = _world->UserOf(moved[i + kPrefetchAhead]))
+      if (const void* ahead = moved[i + kPrefetchAhead])
         PrefetchHot(*static_cast<const RigidBody*>(ahead));
     }
     if (i + kPrefetchAhead / 2 < moved.size()) {
-      if (const void* ahead = _world->UserOf(moved[i + kPrefetchAhead / 2]))
+      if (const void* ahead = moved[i + kPrefetchAhead / 2])
         physics::PrefetchBytes(static_cast<const RigidBody*>(ahead)->_transform, 192);
     }
-    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(moved[i]))) visit(*rb, &poses[i]);
+    if (auto* rb = static_cast<RigidBody*>(moved[i])) visit(*rb, &poses[i]);
   }
   for (RigidBody* rb : _movedByCode) {
     rb->_listedMoved = false;
