@@ -375,14 +375,17 @@ void PhysicsSystem::PushToWorld() {
   _seenLayerChanges = layerChanges;
   // Colliders first: one on a body's own object still needs the transform's change flag,
   // which the body pass below reads and clears.
-  using physics::kPrefetchAhead;
+  // Little is done for each component, so the loads are asked for further ahead than in
+  // the other walks: far enough to cover a miss to memory.
+  constexpr size_t kObjectsAhead = 4 * physics::kPrefetchAhead;
+  constexpr size_t kTransformsAhead = 2 * physics::kPrefetchAhead;
   const size_t colliderCount = _colliders.size();
   for (size_t i = 0; i < colliderCount; ++i) {
-    // The objects a few colliders on, and the transforms of those nearer (their addresses
+    // The objects some colliders on, and the transforms of those nearer (their addresses
     // are read from the colliders asked for earlier).
-    if (i + kPrefetchAhead < colliderCount) PrefetchHot(*_colliders[i + kPrefetchAhead]);
-    if (i + kPrefetchAhead / 2 < colliderCount) {
-      if (const Transform* next = _colliders[i + kPrefetchAhead / 2]->_transform)
+    if (i + kObjectsAhead < colliderCount) PrefetchHot(*_colliders[i + kObjectsAhead]);
+    if (i + kTransformsAhead < colliderCount) {
+      if (const Transform* next = _colliders[i + kTransformsAhead]->_transform)
         physics::PrefetchBytes(next, 128);
     }
     Collider* c = _colliders[i];
@@ -397,9 +400,9 @@ void PhysicsSystem::PushToWorld() {
   }
   const size_t bodyCount = _bodies.size();
   for (size_t i = 0; i < bodyCount; ++i) {
-    if (i + kPrefetchAhead < bodyCount) PrefetchHot(*_bodies[i + kPrefetchAhead]);
-    if (i + kPrefetchAhead / 2 < bodyCount) {
-      if (const Transform* next = _bodies[i + kPrefetchAhead / 2]->_transform)
+    if (i + kObjectsAhead < bodyCount) PrefetchHot(*_bodies[i + kObjectsAhead]);
+    if (i + kTransformsAhead < bodyCount) {
+      if (const Transform* next = _bodies[i + kTransformsAhead]->_transform)
         physics::PrefetchBytes(next, 128);
     }
     RigidBody* rb = _bodies[i];
