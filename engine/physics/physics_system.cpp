@@ -602,15 +602,17 @@ void PhysicsSystem::WriteBack() {
   };
   const std::span<void* const> moved = _world->MovedUsers();
   const std::span<const physics::BodyPose> poses = _world->MovedPoses();
-  using physics::kPrefetchAhead;
+  // The bodies some way on, and the transforms of those nearer (see prefetch.h): each body
+  // costs little here, so the loads are asked for well ahead.
+  constexpr size_t kBodiesAhead = 2 * physics::kPrefetchAhead;
+  constexpr size_t kTransformsAhead = physics::kPrefetchAhead;
   for (size_t i = 0; i < moved.size(); ++i) {
-    // The bodies a few on, and the transforms of those nearer (see prefetch.h).
-    if (i + kPrefetchAhead < moved.size()) {
-      if (const void* ahead = moved[i + kPrefetchAhead])
+    if (i + kBodiesAhead < moved.size()) {
+      if (const void* ahead = moved[i + kBodiesAhead])
         PrefetchHot(*static_cast<const RigidBody*>(ahead));
     }
-    if (i + kPrefetchAhead / 2 < moved.size()) {
-      if (const void* ahead = moved[i + kPrefetchAhead / 2])
+    if (i + kTransformsAhead < moved.size()) {
+      if (const void* ahead = moved[i + kTransformsAhead])
         physics::PrefetchBytes(static_cast<const RigidBody*>(ahead)->_transform, 192);
     }
     if (auto* rb = static_cast<RigidBody*>(moved[i])) visit(*rb, &poses[i]);
