@@ -70,19 +70,55 @@ void PhysicsWorld::Impl::PrefetchMotion(const btRigidBody* rb) {
   Prefetch(&rb->getLinearVelocity());
 }
 
+void PhysicsWorld::Impl::NoteBeforeStep(const BodySlot& b, const btRigidBody& rb, PreStep& p) {
+  // A sleeping body stands still (Bullet stops it when it falls asleep; any push wakes it);
+  // kinematic bodies keep whatever velocity they were given.
+  if (!rb.isActive() && !rb.isKinematicObject()) {
+    p.velocity.setZero();
+    p.angular.setZero();
+    return;
+  }
+  p.velocity = rb.getLinearVelocity();
+  p.angular = rb.getAngularVelocity();
+  p.centre = rb.getCenterOfMassPosition();
+  if (rb.isKinematicObject() || !rb.isActive()) return;
+  // Bullet gives a new gravity only to awake bodies; one that wakes later takes it here.
+  if (b.desc.useGravity && rb.getGravity() != gravity)
+    const_cast<btRigidBody&>(rb).setGravity(gravity);
+}
+
+void PhysicsWorld::Impl::NoteTouchedBeforeStep() {
+  for (const uint32_t index : touchedBodies) {
+    if (index < bodyInWorld.size() && bodyInWorld[index])
+      NoteBeforeStep(bodies[index], *bodyInWorld[index], pre[index]);
+  }
+  touchedBodies.clear();
+}
+
 void PhysicsWorld::Impl::SettleAfterStep(float dt) {
+  // Nothing changes a body between this pass and the next step but calls that touch it, so
+  // what the next step begins with is noted here, in the same walk (into preNext: this
+  // step's impacts are still to be measured against pre).
   const size_t count = bodies.size();
   for (size_t i = 1; i < count; ++i) {
     if (i + 2 * kPrefetchAhead < count) PrefetchActivation(bodyInWorld[i + 2 * kPrefetchAhead]);
     if (i + kPrefetchAhead < count) PrefetchMotion(bodyInWorld[i + kPrefetchAhead]);
     btRigidBody* const object = bodyInWorld[i];
-    if (!object) continue;
-    btRigidBody& rb = *object;
-    if (!rb.isActive()) {
-      // Asleep before the step and still (bodyFrozen holds the first half).
-      if (!rb.isKinematicObject()) continue;
-    } else {
+    if (!object) {
       bodyFrozen[i] = 0;
+      bodyRested[i] = 0;
+      continue;
+    }
+    btRigidBody& rb = *object;
+    const auto index = static_cast<uint32_t>(i);
+    const bool active = rb.isActive();
+    // Asleep before the step and after it, and nothing changed on it in between.
+    bodyFrozen[i] = !active && bodyRested[i] && bodyTouched[i] != stepSerial ? 1 : 0;
+    if (!active && !rb.isKinematicObject()) {
+      preNext[i].velocity.setZero();
+      preNext[i].angular.setZero();
+      bodyRested[i] = 1;
+      continue;
     }
     BodySlot& b = bodies[i];
     if (b.desc.isKinematic) {
@@ -93,6 +129,8 @@ void PhysicsWorld::Impl::SettleAfterStep(float dt) {
         rb.forceActivationState(ISLAND_SLEEPING);
       }
       b.kinematicMoved = false;
+      NoteBeforeStep(b, rb, preNext[i]);
+      bodyRested[i] = rb.isActive() ? 0 : 1;
       continue;
     }
     // The cap on spin holds after the step (the solve may have gone past it).
@@ -101,9 +139,12 @@ void PhysicsWorld::Impl::SettleAfterStep(float dt) {
     if (len > b.desc.maxAngularVelocity && len > 0.0f) {
       rb.setAngularVelocity(av * (b.desc.maxAngularVelocity / len));
     }
-    moved.push_back({static_cast<uint32_t>(i), b.generation});
+    moved.push_back({index, b.generation});
     BodyPose& pose = movedPoses.emplace_back();
     ObjectPose(b, pose.position, pose.rotation);
+    movedUsers.push_back(bodyUser[i]);
+    NoteBeforeStep(b, rb, preNext[i]);
+    bodyRested[i] = active ? 0 : 1;
     if (b.radius > kSmallPieceRadius || b.radius <= 0.0f) continue;
     const float linear = rb.getLinearSleepingThreshold();
     const float angular = rb.getAngularSleepingThreshold();

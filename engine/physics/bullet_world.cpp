@@ -156,9 +156,11 @@ PhysicsWorld::Impl::Impl() {
   colliderUser.resize(1);
   colliderReport.resize(1);
   pre.resize(1);
+  preNext.resize(1);
   bodyInWorld.resize(1);
   bodyTouched.resize(1);
   bodyFrozen.resize(1);
+  bodyRested.resize(1);
   colliderTouched.resize(1);
   raw.reserve(4096);
   sortedRaw.reserve(4096);
@@ -171,6 +173,8 @@ PhysicsWorld::Impl::Impl() {
   breaks.reserve(64);
   moved.reserve(1024);
   movedPoses.reserve(1024);
+  movedUsers.reserve(1024);
+  touchedBodies.reserve(1024);
   dirtyBodies.reserve(256);
 }
 
@@ -230,7 +234,10 @@ btTransform PhysicsWorld::Impl::ComTransform(const BodySlot& b, const Vec3& p,
 void PhysicsWorld::Impl::ObjectPose(const BodySlot& b, Vec3& p, Quat& q) const {
   const btTransform& t = b.rb->getWorldTransform();
   q = FromBt(t.getRotation());
-  p = FromBt(t.getOrigin()) - q * b.centerOfMass;
+  p = FromBt(t.getOrigin());
+  // Most bodies have their centre of mass at their origin.
+  if (b.centerOfMass.x != 0.0f || b.centerOfMass.y != 0.0f || b.centerOfMass.z != 0.0f)
+    p -= q * b.centerOfMass;
 }
 
 btTransform PhysicsWorld::Impl::ShapePose(const ColliderSlot& c) const {
@@ -244,15 +251,19 @@ void PhysicsWorld::Impl::SyncBodyHot(uint32_t index) {
     bodyGeneration.resize(bodies.size());
     bodyUser.resize(bodies.size());
     pre.resize(bodies.size());
+    preNext.resize(bodies.size());
   }
   if (bodyInWorld.size() < bodies.size()) {
     bodyInWorld.resize(bodies.size());
     bodyTouched.resize(bodies.size());
     bodyFrozen.resize(bodies.size());
+    bodyRested.resize(bodies.size());
+    // A slot is listed once a step, and once more when the step itself touched it.
+    touchedBodies.reserve(2 * bodies.size());
   }
   bodyGeneration[index] = bodies[index].generation;
   bodyUser[index] = bodies[index].used ? bodies[index].user : nullptr;
-  pre[index] = PreStep{};
+  pre[index] = preNext[index] = PreStep{};
   TouchBody(index);
 }
 
@@ -1323,36 +1334,11 @@ void PhysicsWorld::Step(float dt) {
   w.breaks.clear();
   w.moved.clear();
   w.movedPoses.clear();
+  w.movedUsers.clear();
 
-  // Velocities before the solve, for the relative velocity of this step's impacts. A
-  // sleeping body stands still (Bullet stops it when it falls asleep; any push wakes it), so
-  // only its activation state is read; kinematic bodies keep whatever velocity they were
-  // given. Which bodies sleep now is noted too (see ExtractContacts).
-  const size_t bodyCount = w.bodies.size();
-  for (size_t i = 1; i < bodyCount; ++i) {
-    if (i + 2 * kPrefetchAhead < bodyCount)
-      w.PrefetchActivation(w.bodyInWorld[i + 2 * kPrefetchAhead]);
-    if (i + kPrefetchAhead < bodyCount) w.PrefetchMotion(w.bodyInWorld[i + kPrefetchAhead]);
-    btRigidBody* const object = w.bodyInWorld[i];
-    w.bodyFrozen[i] = 0;
-    if (!object) continue;
-    btRigidBody& rb = *object;
-    PreStep& p = w.pre[i];
-    if (!rb.isActive()) {
-      w.bodyFrozen[i] = w.bodyTouched[i] != w.stepSerial ? 1 : 0;
-      if (!rb.isKinematicObject()) {
-        p.velocity.setZero();
-        p.angular.setZero();
-        continue;
-      }
-    }
-    p.velocity = rb.getLinearVelocity();
-    p.angular = rb.getAngularVelocity();
-    p.centre = rb.getCenterOfMassPosition();
-    if (rb.isKinematicObject() || !rb.isActive()) continue;
-    const BodySlot& b = w.bodies[i];
-    if (b.desc.useGravity && rb.getGravity() != w.gravity) rb.setGravity(w.gravity);
-  }
+  // Velocities before the solve, for the relative velocity of this step's impacts: the pass
+  // after the last step noted them for every body; those changed since are read again.
+  w.NoteTouchedBeforeStep();
   w.UpdateAttachedTriggers();
   w.ApplySpringJoints();
   for (JointSlot& j : w.joints) {
@@ -1371,6 +1357,7 @@ void PhysicsWorld::Step(float dt) {
   w.SettleAfterStep(dt);
   w.CheckJointBreaks();
   w.ExtractContacts();
+  std::swap(w.pre, w.preNext);
   ++w.stepSerial;
 }
 
@@ -1388,6 +1375,9 @@ std::span<const BodyHandle> PhysicsWorld::MovedBodies() const {
 }
 std::span<const BodyPose> PhysicsWorld::MovedPoses() const {
   return _impl->movedPoses;
+}
+std::span<void* const> PhysicsWorld::MovedUsers() const {
+  return _impl->movedUsers;
 }
 size_t PhysicsWorld::BodyCount() const {
   return _impl->liveBodies;

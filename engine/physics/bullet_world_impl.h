@@ -244,6 +244,9 @@ struct PhysicsWorld::Impl {
   std::vector<void*> bodyUser, colliderUser;
   std::vector<uint8_t> colliderReport;  // kReportPairs | kReportStay
   std::vector<PreStep> pre;
+  /// The next step's `pre`, noted after this step (this step's impacts still read `pre`);
+  /// the two trade places when the step ends.
+  std::vector<PreStep> preNext;
   /// The body's Bullet object while it is in the world, else nullptr (the walks over every
   /// body read this and the object, not the slot table).
   std::vector<btRigidBody*> bodyInWorld;
@@ -255,8 +258,15 @@ struct PhysicsWorld::Impl {
   /// By body slot: the body slept through this step (asleep before it and after it) and
   /// nothing was changed on it, so Bullet left its contacts as they were.
   std::vector<uint8_t> bodyFrozen;
+  /// By body slot: asleep (or out of the world) when the last step ended.
+  std::vector<uint8_t> bodyRested;
+  /// Slots touched since the last step began, each once: their velocities before the next
+  /// step are read again (the pass after a step notes every other body's).
+  std::vector<uint32_t> touchedBodies;
   void TouchBody(uint32_t index) {
-    if (index < bodyTouched.size()) bodyTouched[index] = stepSerial;
+    if (index >= bodyTouched.size() || bodyTouched[index] == stepSerial) return;
+    bodyTouched[index] = stepSerial;
+    touchedBodies.push_back(index);
   }
   void TouchCollider(uint32_t index) {
     if (index < colliderTouched.size()) colliderTouched[index] = stepSerial;
@@ -294,6 +304,7 @@ struct PhysicsWorld::Impl {
   std::vector<JointBreakEvent> breaks;
   std::vector<BodyHandle> moved;
   std::vector<BodyPose> movedPoses;  // in the order of `moved`
+  std::vector<void*> movedUsers;     // in the order of `moved`
   int lastContactCount = 0;          // all contact points of the last step, for the solver's room
 
   // ---- Bulk removal (bullet_bulk_removal.cpp) ----
@@ -355,6 +366,11 @@ struct PhysicsWorld::Impl {
   /// One pass over the bodies after a step: caps spin, lists the moved bodies, rests still
   /// kinematic bodies and hurries slow small pieces to sleep.
   void SettleAfterStep(float dt);
+  /// What a body's impacts in the coming step are measured against: its velocities as the
+  /// step begins (see PreStep), and its gravity kept in line with the world's.
+  void NoteBeforeStep(const BodySlot& b, const btRigidBody& rb, PreStep& p);
+  /// The same for the bodies touched since the last step (the others were noted after it).
+  void NoteTouchedBeforeStep();
   /// Starts loading what the per-step passes read first of a body (see prefetch.h).
   static void PrefetchActivation(const btRigidBody* rb);
   static void PrefetchMotion(const btRigidBody* rb);

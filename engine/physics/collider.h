@@ -69,6 +69,17 @@ class Collider : public Component {
     // the compare (the step asks every collider).
     const std::byte* now = reinterpret_cast<const std::byte*>(this) + _watchOffset;
     const std::byte* seen = _watchSeen.data();
+    auto word = [](const std::byte* p) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      return w;
+    };
+    // The usual sizes (a centre and a radius, a centre and a size) without a loop.
+    if (_watchSize == 16) return ((word(now) ^ word(seen)) | (word(now + 8) ^ word(seen + 8))) != 0;
+    if (_watchSize == 24) {
+      return ((word(now) ^ word(seen)) | (word(now + 8) ^ word(seen + 8)) |
+              (word(now + 16) ^ word(seen + 16))) != 0;
+    }
     uint64_t difference = 0;
     size_t i = 0;
     for (; i + 8 <= _watchSize; i += 8) {

@@ -375,14 +375,17 @@ void PhysicsSystem::PushToWorld() {
   _seenLayerChanges = layerChanges;
   // Colliders first: one on a body's own object still needs the transform's change flag,
   // which the body pass below reads and clears.
-  using physics::kPrefetchAhead;
+  // Little is done for each component, so the loads are asked for further ahead than in
+  // the other walks: far enough to cover a miss to memory.
+  constexpr size_t kObjectsAhead = 4 * physics::kPrefetchAhead;
+  constexpr size_t kTransformsAhead = 2 * physics::kPrefetchAhead;
   const size_t colliderCount = _colliders.size();
   for (size_t i = 0; i < colliderCount; ++i) {
-    // The objects a few colliders on, and the transforms of those nearer (their addresses
+    // The objects some colliders on, and the transforms of those nearer (their addresses
     // are read from the colliders asked for earlier).
-    if (i + kPrefetchAhead < colliderCount) PrefetchHot(*_colliders[i + kPrefetchAhead]);
-    if (i + kPrefetchAhead / 2 < colliderCount) {
-      if (const Transform* next = _colliders[i + kPrefetchAhead / 2]->_transform)
+    if (i + kObjectsAhead < colliderCount) PrefetchHot(*_colliders[i + kObjectsAhead]);
+    if (i + kTransformsAhead < colliderCount) {
+      if (const Transform* next = _colliders[i + kTransformsAhead]->_transform)
         physics::PrefetchBytes(next, 128);
     }
     Collider* c = _colliders[i];
@@ -397,9 +400,9 @@ void PhysicsSystem::PushToWorld() {
   }
   const size_t bodyCount = _bodies.size();
   for (size_t i = 0; i < bodyCount; ++i) {
-    if (i + kPrefetchAhead < bodyCount) PrefetchHot(*_bodies[i + kPrefetchAhead]);
-    if (i + kPrefetchAhead / 2 < bodyCount) {
-      if (const Transform* next = _bodies[i + kPrefetchAhead / 2]->_transform)
+    if (i + kObjectsAhead < bodyCount) PrefetchHot(*_bodies[i + kObjectsAhead]);
+    if (i + kTransformsAhead < bodyCount) {
+      if (const Transform* next = _bodies[i + kTransformsAhead]->_transform)
         physics::PrefetchBytes(next, 128);
     }
     RigidBody* rb = _bodies[i];
@@ -502,7 +505,8 @@ void PhysicsSystem::BuildJoints() {
   for (size_t i = 0; i < _joints.size(); ++i) {
     Joint& j = *_joints[i];
     if (j._broken) continue;
-    RigidBody* own = j.GetComponent<RigidBody>();
+    // Asked every step: found without a cast of each of the object's components.
+    RigidBody* own = physics::ComponentKind<RigidBody>::On(j.GetSceneObject());
     const physics::BodyHandle body = own ? own->_handle : physics::BodyHandle{};
     RigidBody* other = j.connectedBody.Get();
     const physics::BodyHandle connected = other ? other->_handle : physics::BodyHandle{};
@@ -596,20 +600,22 @@ void PhysicsSystem::WriteBack() {
       writeFromWorld(rb);
     }
   };
-  const std::span<const physics::BodyHandle> moved = _world->MovedBodies();
+  const std::span<void* const> moved = _world->MovedUsers();
   const std::span<const physics::BodyPose> poses = _world->MovedPoses();
-  using physics::kPrefetchAhead;
+  // The bodies some way on, and the transforms of those nearer (see prefetch.h): each body
+  // costs little here, so the loads are asked for well ahead.
+  constexpr size_t kBodiesAhead = 2 * physics::kPrefetchAhead;
+  constexpr size_t kTransformsAhead = physics::kPrefetchAhead;
   for (size_t i = 0; i < moved.size(); ++i) {
-    // The bodies a few on, and the transforms of those nearer (see prefetch.h).
-    if (i + kPrefetchAhead < moved.size()) {
-      if (const void* ahead = _world->UserOf(moved[i + kPrefetchAhead]))
+    if (i + kBodiesAhead < moved.size()) {
+      if (const void* ahead = moved[i + kBodiesAhead])
         PrefetchHot(*static_cast<const RigidBody*>(ahead));
     }
-    if (i + kPrefetchAhead / 2 < moved.size()) {
-      if (const void* ahead = _world->UserOf(moved[i + kPrefetchAhead / 2]))
+    if (i + kTransformsAhead < moved.size()) {
+      if (const void* ahead = moved[i + kTransformsAhead])
         physics::PrefetchBytes(static_cast<const RigidBody*>(ahead)->_transform, 192);
     }
-    if (auto* rb = static_cast<RigidBody*>(_world->UserOf(moved[i]))) visit(*rb, &poses[i]);
+    if (auto* rb = static_cast<RigidBody*>(moved[i])) visit(*rb, &poses[i]);
   }
   for (RigidBody* rb : _movedByCode) {
     rb->_listedMoved = false;

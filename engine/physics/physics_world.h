@@ -373,6 +373,8 @@ class PhysicsWorld {
   std::span<const BodyHandle> MovedBodies() const;
   /// Their poses after the step (their objects' origins), in the same order.
   std::span<const BodyPose> MovedPoses() const;
+  /// Their user pointers (as given at creation), in the same order.
+  std::span<void* const> MovedUsers() const;
 
   size_t BodyCount() const;
   size_t ColliderCount() const;
