@@ -105,6 +105,9 @@ class Collider : public Component {
   physics::ColliderHandle _handle;
   RigidBody* _body = nullptr;
   Transform* _transform = nullptr;  // its object's, while in the system
+  // The other colliders of `_body` (PhysicsSystem::SetBody keeps the list).
+  Collider* _prevOnBody = nullptr;
+  Collider* _nextOnBody = nullptr;
   int _appliedLayer = 0;
   bool _appliedTrigger = false;
   bool _appliedReport = true;

@@ -60,6 +60,7 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
   _movedByCode.reserve(64);
   _contactScratch.reserve(256);
   _childScratch.reserve(64);
+  _detachScratch.reserve(64);
   _overlapScratch.reserve(1024);  // as many as the colliders above: any sphere's overlaps
   _rayScratch.reserve(64);
 }
@@ -76,11 +77,13 @@ PhysicsSystem::~PhysicsSystem() {
     b->_system = nullptr;
     b->_handle = {};
     b->_slot = -1;
+    b->_firstCollider = nullptr;
   }
   for (Collider* c : _colliders) {
     c->_system = nullptr;
     c->_handle = {};
     c->_body = nullptr;
+    c->_prevOnBody = c->_nextOnBody = nullptr;
     c->_slot = -1;
   }
   for (Joint* j : _joints) {
@@ -110,6 +113,21 @@ PhysicsSystem* PhysicsSystem::Current() {
 
 // ---------------------------------------------------------------------------------------
 // Registration
+
+void PhysicsSystem::SetBody(Collider& c, RigidBody* body) {
+  if (c._body == body) return;
+  if (c._body) {
+    (c._prevOnBody ? c._prevOnBody->_nextOnBody : c._body->_firstCollider) = c._nextOnBody;
+    if (c._nextOnBody) c._nextOnBody->_prevOnBody = c._prevOnBody;
+    c._prevOnBody = c._nextOnBody = nullptr;
+  }
+  c._body = body;
+  if (body) {
+    c._nextOnBody = body->_firstCollider;
+    if (c._nextOnBody) c._nextOnBody->_prevOnBody = &c;
+    body->_firstCollider = &c;
+  }
+}
 
 RigidBody* PhysicsSystem::FindBody(const Collider& collider) const {
   for (const Transform* t = &collider.GetTransform(); t; t = t->GetParent()) {
@@ -141,7 +159,7 @@ void PhysicsSystem::ColliderPose(const Collider& c, Vec3& position, Quat& rotati
 
 void PhysicsSystem::CreateWorldCollider(Collider& c) {
   _ridersDirty = true;
-  c._body = FindBody(c);
+  SetBody(c, FindBody(c));
   physics::ColliderDesc d;
   d.shape = c.DescribeShape();
   d.isTrigger = c.isTrigger;
@@ -228,9 +246,15 @@ void PhysicsSystem::Remove(RigidBody& rb) {
     rb._listedMoved = false;
   }
   SwapRemove(_bodies, rb);
-  for (Collider* c : _colliders) {
-    if (c->_body != &rb) continue;
-    c->_body = nullptr;
+  // Its colliders, in the order of the system's list (re-homed ones go into the world in
+  // that order, as a walk over every collider would take them).
+  _detachScratch.clear();
+  for (Collider* c = rb._firstCollider; c; c = c->_nextOnBody)
+    _detachScratch.push_back(c);
+  std::sort(_detachScratch.begin(), _detachScratch.end(),
+            [](const Collider* a, const Collider* b) { return a->_slot < b->_slot; });
+  for (Collider* c : _detachScratch) {
+    SetBody(*c, nullptr);
     c->_listenersStale = true;
     // Leaving with it: it goes next, nothing to re-home.
     if (c->_leaving) continue;
@@ -276,6 +300,7 @@ void PhysicsSystem::Reserve(size_t bodies, size_t colliders, size_t collidersEac
   _pending.reserve(_pending.size() + colliders);
   _riders.reserve(_riders.size() + colliders);
   _childScratch.reserve(collidersEach);
+  _detachScratch.reserve(collidersEach);
   _leavingBodyHandles.reserve(collidersEach);
   _leavingColliderHandles.reserve(collidersEach);
 }
@@ -296,7 +321,7 @@ void PhysicsSystem::Remove(Collider& c) {
     std::erase(_pending, &c);
   }
   c._handle = {};
-  c._body = nullptr;
+  SetBody(c, nullptr);
   c._leaving = false;
   SwapRemove(_colliders, c);
   _ridersDirty = true;

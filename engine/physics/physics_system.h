@@ -89,6 +89,8 @@ class PhysicsSystem final : public EngineSystem {
   template <class T>
   static void SwapRemove(std::vector<T*>& list, T& item);
   RigidBody* FindBody(const Collider& collider) const;
+  /// Makes `body` the one the collider belongs to, keeping each body's list of colliders.
+  static void SetBody(Collider& collider, RigidBody* body);
   /// Appends to _childScratch the colliders of `object`'s tree that are in the world.
   void CollidersInWorldBelow(const SceneObject& object);
   void CreateWorldCollider(Collider& collider);
@@ -134,6 +136,7 @@ class PhysicsSystem final : public EngineSystem {
   std::vector<RigidBody*> _movedByCode;  // moved by MovePosition / MoveRotation this step
   std::vector<ContactPoint> _contactScratch;
   std::vector<Collider*> _childScratch;
+  std::vector<Collider*> _detachScratch;  // a removed body's colliders
   std::vector<physics::ColliderHandle> _overlapScratch;
   std::vector<physics::RayHit> _rayScratch;
   PhysicsSystem* _next = nullptr;  // every live system, for Current()

@@ -146,6 +146,7 @@ class RigidBody : public Component {
   bool _listedMoved = false;    // in the system's list of bodies moved by code
   int32_t _slot = -1;           // in the system's body list
   PhysicsSystem* _system = nullptr;
+  Collider* _firstCollider = nullptr;  // the colliders that belong to it (see Collider)
   // Settings as last given to the world.
   mutable physics::BodyDesc _applied;
   mutable int _appliedLayer = 0;

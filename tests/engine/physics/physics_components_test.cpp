@@ -522,6 +522,44 @@ TEST_F(PhysicsScene, AddingAndRemovingABodyTurnsStaticCollidersDynamicAndBack) {
   EXPECT_NEAR(Pos(ball).y, 1.45f, 0.05f);
 }
 
+// A body inside another: when the inner one goes, its colliders join the outer body, and
+// when that goes too they stay where they are as static ones.
+TEST_F(PhysicsScene, CollidersOfARemovedBodyJoinTheBodyAboveIt) {
+  SceneObject* cart = engine.CreateObject("Cart");
+  cart->GetTransform().SetPosition({0, 3, 0});
+  auto* outer = cart->AddComponent<RigidBody>();
+  outer->useGravity = false;
+  cart->AddComponent<BoxCollider>();
+  SceneObject* crate = engine.CreateObject("Crate", cart);
+  crate->GetTransform().SetLocalPosition({0, 1, 0});
+  auto* inner = crate->AddComponent<RigidBody>();
+  inner->useGravity = false;
+  auto* crateBox = crate->AddComponent<BoxCollider>();
+  SceneObject* lid = engine.CreateObject("Lid", crate);
+  lid->GetTransform().SetLocalPosition({0, 0.6f, 0});
+  auto* lidBox = lid->AddComponent<BoxCollider>();
+  lidBox->size = {1, 0.2f, 1};
+  Frames(2);
+  ASSERT_EQ(crateBox->GetAttachedRigidbody(), inner);
+  ASSERT_EQ(lidBox->GetAttachedRigidbody(), inner);
+  engine.Destroy(inner);
+  Frames(2);
+  EXPECT_EQ(crateBox->GetAttachedRigidbody(), outer);
+  EXPECT_EQ(lidBox->GetAttachedRigidbody(), outer);
+  EXPECT_EQ(cart->GetComponent<BoxCollider>()->GetAttachedRigidbody(), outer);
+  // The outer body carries them now.
+  outer->SetVelocity({0, 0, 2});
+  Frames(10);
+  EXPECT_GT(Pos(lid).z, 0.3f);
+  engine.Destroy(outer);
+  Frames(2);
+  EXPECT_EQ(crateBox->GetAttachedRigidbody(), nullptr);
+  EXPECT_EQ(lidBox->GetAttachedRigidbody(), nullptr);
+  const float z = Pos(lid).z;
+  Frames(10);
+  EXPECT_EQ(Pos(lid).z, z);
+}
+
 // ---- Joints --------------------------------------------------------------------------
 
 TEST_F(PhysicsScene, JointAddedAtRunTimeUsesFieldsSetAfterwardsAndBreaks) {
