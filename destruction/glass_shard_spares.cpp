@@ -79,8 +79,6 @@ size_t ShardSpares::Refill(size_t budget) {
   if (_ready.size() >= kCopies || _engine->GetClock().FrameCount() <= _lastTouched + 1) return 0;
   // A set that was full once is topped up only when it could not serve a whole fracture.
   if (_filled && _ready.size() >= kShardsPerFracture) return 0;
-  // A set that was full once is topped up only when it could not serve a whole fracture.
-  if (_filled && _ready.size() >= kShardsPerFracture) return 0;
   BreakableSurface* source = _source.Get();
   if (!source || source->broken || !source->IsActiveAndEnabled()) return 0;
   engine::SceneObject& original = source->GetSceneObject();
@@ -96,7 +94,6 @@ size_t ShardSpares::Refill(size_t budget) {
     ++made;
   }
   if (made == 0) return 0;
-  _filled = _ready.size() >= kCopies;
   _filled = _ready.size() >= kCopies;
   // Placing the ready copies at once finds room in the physics world, the drawing list and
   // under the pane's parent.
