@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -80,6 +81,13 @@ TEST(PhysicsReserveHeap, RoomForManyPiecesComesASliceAStep) {
   engine.Frame(0.02);
   physics::PhysicsWorld& world = PhysicsSystem::Of(engine).World();
   const auto heapBytes = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+  {
+    // The C library's heap figures: a sanitizer's allocator keeps none.
+    const size_t empty = heapBytes();
+    std::vector<char> probe(size_t{2} << 20, 1);
+    if (heapBytes() - empty < probe.size())
+      GTEST_SKIP() << "this allocator keeps no heap figures (a sanitizer build)";
+  }
 
   size_t before = heapBytes();
   world.Reserve(250, 250, 1);
