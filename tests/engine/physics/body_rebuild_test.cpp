@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/physics/physics_world.h"
+#include "tests/engine/physics/box_world.h"
 
 namespace engine::physics {
 namespace {
@@ -14,17 +15,10 @@ namespace {
 constexpr float kDt = 0.02f;
 
 BodyHandle AddBox(PhysicsWorld& world, const Vec3& position, const Quat& rotation) {
-  BodyDesc b;
-  b.position = position;
+  BodyDesc b = BodyAt(position);
   b.rotation = rotation;
   b.useGravity = false;
-  const BodyHandle body = world.CreateBody(b);
-  ColliderDesc c;
-  c.shape.kind = ShapeKind::Box;
-  c.shape.size = {0.6f, 0.5f, 0.7f};
-  c.body = body;
-  world.CreateCollider(c);
-  return body;
+  return AddBoxBody(world, b, {0.6f, 0.5f, 0.7f});
 }
 
 bool SameBits(const Quat& a, const Quat& b) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/physics/physics_world.h"
+#include "tests/engine/physics/box_world.h"
 
 namespace engine::physics {
 namespace {
@@ -26,21 +27,12 @@ class ThinPieceAtAPane : public ::testing::TestWithParam<Flight> {};
 TEST_P(ThinPieceAtAPane, StopsOnTheNearSide) {
   PhysicsWorld world;
   world.SetGravity({0, 0, 0});
-  ColliderDesc pane;
-  pane.shape.kind = ShapeKind::Box;
-  pane.shape.size = {2, 2, kPaneThickness};
-  pane.position = {0, 0, kPaneZ};
-  const ColliderHandle paneHandle = world.CreateCollider(pane);
+  const ColliderHandle paneHandle = AddStaticBox(world, {0, 0, kPaneZ}, {2, 2, kPaneThickness});
 
-  BodyDesc b;
-  b.position = {0, 0, kPaneZ - 0.3f};
+  BodyDesc b = BodyAt({0, 0, kPaneZ - 0.3f});
   b.collisionDetectionMode = CollisionDetectionMode::ContinuousDynamic;
-  const BodyHandle plank = world.CreateBody(b);
-  ColliderDesc c;
-  c.shape.kind = ShapeKind::Box;
-  c.shape.size = {0.3f, 0.1f, 2 * kPlankHalfThickness};  // flat side to the pane
-  c.body = plank;
-  world.CreateCollider(c);
+  // Flat side to the pane.
+  const BodyHandle plank = AddBoxBody(world, b, {0.3f, 0.1f, 2 * kPlankHalfThickness});
   const float speed = GetParam().stepsPerHalfThickness * kPlankHalfThickness / kDt;
   world.SetVelocity(plank, {0, 0, speed});
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/physics/physics_world.h"
+#include "tests/engine/physics/box_world.h"
 
 namespace engine::physics {
 namespace {
@@ -16,23 +17,11 @@ namespace {
 constexpr float kDt = 1.0f / 50.0f;
 
 BodyHandle Box(PhysicsWorld& world, const Vec3& at, float half = 0.1f) {
-  BodyDesc b;
-  b.position = at;
-  const BodyHandle body = world.CreateBody(b);
-  ColliderDesc c;
-  c.shape.kind = ShapeKind::Box;
-  c.shape.size = {2 * half, 2 * half, 2 * half};
-  c.body = body;
-  world.CreateCollider(c);
-  return body;
+  return AddBoxBody(world, BodyAt(at), {2 * half, 2 * half, 2 * half});
 }
 
 void Floor(PhysicsWorld& world) {
-  ColliderDesc floor;
-  floor.shape.kind = ShapeKind::Box;
-  floor.shape.size = {20, 1, 20};
-  floor.position = {0, -0.5f, 0};
-  world.CreateCollider(floor);
+  AddStaticBox(world, {0, -0.5f, 0}, {20, 1, 20});
 }
 
 Vec3 PositionOf(const PhysicsWorld& world, BodyHandle body) {
@@ -199,20 +188,10 @@ TEST(HeldBody, ANewKinematicSettingReplacesTheHold) {
 float FlightAtAPane(float speed, bool staticOnly, float paneZ) {
   PhysicsWorld world;
   world.SetGravity({0, 0, 0});
-  ColliderDesc pane;
-  pane.shape.kind = ShapeKind::Box;
-  pane.shape.size = {2, 2, 0.01f};
-  pane.position = {0, 0, paneZ};
-  world.CreateCollider(pane);
-  BodyDesc b;
-  b.position = {0, 0, paneZ - 0.3f};
+  AddStaticBox(world, {0, 0, paneZ}, {2, 2, 0.01f});
+  BodyDesc b = BodyAt({0, 0, paneZ - 0.3f});
   b.collisionDetectionMode = CollisionDetectionMode::ContinuousDynamic;
-  const BodyHandle plank = world.CreateBody(b);
-  ColliderDesc c;
-  c.shape.kind = ShapeKind::Box;
-  c.shape.size = {0.3f, 0.1f, 0.02f};
-  c.body = plank;
-  world.CreateCollider(c);
+  const BodyHandle plank = AddBoxBody(world, b, {0.3f, 0.1f, 0.02f});
   if (staticOnly) {
     EXPECT_TRUE(world.SetSweepStaticOnly(plank, true));
     EXPECT_FALSE(world.SetSweepStaticOnly(plank, true));  // no change

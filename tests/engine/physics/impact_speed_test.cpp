@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/physics/physics_world.h"
+#include "tests/engine/physics/box_world.h"
 
 namespace engine::physics {
 namespace {
@@ -24,24 +25,14 @@ struct Room {
     wall = AddStatic({6.5f, 2, 0}, {1, 4, 4});
   }
   ColliderHandle AddStatic(const Vec3& position, const Vec3& size) {
-    ColliderDesc c;
-    c.shape.kind = ShapeKind::Box;
-    c.shape.size = size;
-    c.position = position;
-    const ColliderHandle h = world.CreateCollider(c);
+    const ColliderHandle h = AddStaticBox(world, position, size);
     world.SetReportContacts(h, true);
     return h;
   }
   BodyHandle AddBox(const Vec3& position, ColliderHandle& collider, bool kinematic = false) {
-    BodyDesc b;
-    b.position = position;
+    BodyDesc b = BodyAt(position);
     b.isKinematic = kinematic;
-    const BodyHandle body = world.CreateBody(b);
-    ColliderDesc c;
-    c.shape.kind = ShapeKind::Box;
-    c.shape.size = {1, 1, 1};
-    c.body = body;
-    collider = world.CreateCollider(c);
+    const BodyHandle body = AddBoxBody(world, b, {1, 1, 1}, &collider);
     world.SetReportContacts(collider, true);
     return body;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics_world.h"
+#include "tests/engine/physics/box_world.h"
 
 namespace engine::physics {
 namespace {
@@ -12,25 +13,14 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 
 void AddFloor(PhysicsWorld& world) {
-  ColliderDesc floor;
-  floor.shape.kind = ShapeKind::Box;
-  floor.shape.size = {40, 1, 40};
-  floor.position = {0, -0.5f, 0};
-  world.CreateCollider(floor);
+  AddStaticBox(world, {0, -0.5f, 0}, {40, 1, 40});
 }
 
 BodyHandle AddBox(PhysicsWorld& world, const Vec3& position, const Vec3& size,
                   bool kinematic = false) {
-  BodyDesc b;
-  b.position = position;
+  BodyDesc b = BodyAt(position);
   b.isKinematic = kinematic;
-  const BodyHandle body = world.CreateBody(b);
-  ColliderDesc c;
-  c.shape.kind = ShapeKind::Box;
-  c.shape.size = size;
-  c.body = body;
-  world.CreateCollider(c);
-  return body;
+  return AddBoxBody(world, b, size);
 }
 
 Vec3 Position(const PhysicsWorld& world, BodyHandle body) {

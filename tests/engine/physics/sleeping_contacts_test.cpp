@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "tests/engine/physics/box_world.h"
 
 namespace engine::physics {
 namespace {
@@ -31,23 +32,11 @@ struct RestingStack {
   }
 
   ColliderHandle AddStatic(const Vec3& position, const Vec3& size) {
-    ColliderDesc c;
-    c.shape.kind = ShapeKind::Box;
-    c.shape.size = size;
-    c.position = position;
-    return world.CreateCollider(c);
+    return AddStaticBox(world, position, size);
   }
 
   BodyHandle AddBox(const Vec3& position, ColliderHandle& collider) {
-    BodyDesc b;
-    b.position = position;
-    const BodyHandle body = world.CreateBody(b);
-    ColliderDesc c;
-    c.shape.kind = ShapeKind::Box;
-    c.shape.size = {1, 1, 1};
-    c.body = body;
-    collider = world.CreateCollider(c);
-    return body;
+    return AddBoxBody(world, BodyAt(position), {1, 1, 1}, &collider);
   }
 };
 
