@@ -70,7 +70,7 @@ void PhysicsWorld::Impl::PrefetchMotion(const btRigidBody* rb) {
   Prefetch(&rb->getLinearVelocity());
 }
 
-void PhysicsWorld::Impl::NoteBeforeStep(const BodySlot& b, const btRigidBody& rb, PreStep& p) {
+void PhysicsWorld::Impl::NoteBeforeStep(const BodySlot& b, btRigidBody& rb, PreStep& p) {
   // A sleeping body stands still (Bullet stops it when it falls asleep; any push wakes it);
   // kinematic bodies keep whatever velocity they were given.
   if (!rb.isActive() && !rb.isKinematicObject()) {
@@ -83,8 +83,7 @@ void PhysicsWorld::Impl::NoteBeforeStep(const BodySlot& b, const btRigidBody& rb
   p.centre = rb.getCenterOfMassPosition();
   if (rb.isKinematicObject() || !rb.isActive()) return;
   // Bullet gives a new gravity only to awake bodies; one that wakes later takes it here.
-  if (b.desc.useGravity && rb.getGravity() != gravity)
-    const_cast<btRigidBody&>(rb).setGravity(gravity);
+  if (b.desc.useGravity && rb.getGravity() != gravity) rb.setGravity(gravity);
 }
 
 void PhysicsWorld::Impl::NoteTouchedBeforeStep() {

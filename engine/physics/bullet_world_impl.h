@@ -368,7 +368,7 @@ struct PhysicsWorld::Impl {
   void SettleAfterStep(float dt);
   /// What a body's impacts in the coming step are measured against: its velocities as the
   /// step begins (see PreStep), and its gravity kept in line with the world's.
-  void NoteBeforeStep(const BodySlot& b, const btRigidBody& rb, PreStep& p);
+  void NoteBeforeStep(const BodySlot& b, btRigidBody& rb, PreStep& p);
   /// The same for the bodies touched since the last step (the others were noted after it).
   void NoteTouchedBeforeStep();
   /// Starts loading what the per-step passes read first of a body (see prefetch.h).
